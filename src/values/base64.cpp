@@ -1,0 +1,1 @@
+#include "values/base64.h"

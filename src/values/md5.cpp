@@ -1,0 +1,1 @@
+#include "values/md5.h"
