@@ -7,7 +7,7 @@ build="${1:?usage: fuzz.sh BUILD_DIR SECONDS}"
 seconds="${2:?usage: fuzz.sh BUILD_DIR SECONDS}"
 
 status=0
-for target in "$build"/fuzz/fuzz_*; do
+for target in "$build"/bin/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
     work=$(mktemp -d)
