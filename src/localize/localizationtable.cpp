@@ -4,25 +4,25 @@
 
 #include <QFile>
 
-using namespace Qt::StringLiterals;
 using namespace vellora;
 
 LocalizationTable localizationTableFromData(const QByteArray &data, const QString &language)
 {
     LocalizationTable table;
     const std::optional<plist::Value> root = plist::read(data);
-    if (!root || root->type() != plist::Type::Dictionary)
-        return table;
-    const plist::Value *items = root->toDictionary().value(u"baseItems");
-    if (!items)
+    const plist::Dictionary *fields = root ? root->dictionaryPtr() : nullptr;
+    const plist::Value *items = fields ? fields->value(u"baseItems") : nullptr;
+    if (!items || !items->arrayPtr())
         return table;
 
-    for (const plist::Value &item : items->toArray()) {
-        const plist::Dictionary fields = item.toDictionary();
-        const plist::Value *base = fields.value(u"base");
+    for (const plist::Value &item : *items->arrayPtr()) {
+        const plist::Dictionary *itemFields = item.dictionaryPtr();
+        if (!itemFields)
+            continue;
+        const plist::Value *base = itemFields->value(u"base");
         if (!base || base->type() != plist::Type::String)
             continue;
-        const plist::Value *text = fields.value(language);
+        const plist::Value *text = itemFields->value(language);
         if (text && text->type() == plist::Type::String)
             table.insert(base->toString(), text->toString());
         else

@@ -70,15 +70,15 @@ plist::Array dictionaryItems()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const std::optional<plist::Value> root = plist::read(file.readAll());
-    if (!root)
-        return {};
-    const plist::Value *items = root->toDictionary().value(u"baseItems");
+    const plist::Dictionary *fields = root ? root->dictionaryPtr() : nullptr;
+    const plist::Value *items = fields ? fields->value(u"baseItems") : nullptr;
     return items ? items->toArray() : plist::Array();
 }
 
 QString stringField(const plist::Value &item, QStringView key)
 {
-    const plist::Value *value = item.toDictionary().value(key);
+    const plist::Dictionary *fields = item.dictionaryPtr();
+    const plist::Value *value = fields ? fields->value(key) : nullptr;
     return value ? value->toString() : QString();
 }
 
