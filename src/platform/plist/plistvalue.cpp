@@ -1,5 +1,7 @@
 #include "platform/plist/plistvalue.h"
 
+#include <QSet>
+
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -322,21 +324,80 @@ const Dictionary *Value::dictionaryPtr() const noexcept
     return m_type == Type::Dictionary ? as<Dictionary>(m_storage) : nullptr;
 }
 
+// Compares two values. Containers that were already found equal are remembered by identity, so
+// values that share containers many times over compare in time proportional to their distinct
+// containers rather than to their expanded trees.
+class Comparison
+{
+public:
+    bool equal(const Value &a, const Value &b)
+    {
+        if (a.type() != b.type())
+            return false;
+        switch (a.type()) {
+        case Type::Array:
+            return equalArrays(*a.arrayPtr(), *b.arrayPtr());
+        case Type::Dictionary:
+            return equalDictionaries(*a.dictionaryPtr(), *b.dictionaryPtr());
+        default:
+            return equalScalars(a, b);
+        }
+    }
+
+    bool equalArrays(const Array &a, const Array &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        if (a.constData() == b.constData())
+            return true;
+        const std::pair<const void *, const void *> pair{a.constData(), b.constData()};
+        if (m_equal.contains(pair))
+            return true;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (!equal(a[i], b[i]))
+                return false;
+        }
+        m_equal.insert(pair);
+        return true;
+    }
+
+    bool equalDictionaries(const Dictionary &a, const Dictionary &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        if (a.identity() == b.identity())
+            return true;
+        const std::pair<const void *, const void *> pair{a.identity(), b.identity()};
+        if (m_equal.contains(pair))
+            return true;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if (i->first != j->first || !equal(i->second, j->second))
+                return false;
+        }
+        m_equal.insert(pair);
+        return true;
+    }
+
+private:
+    static bool equalScalars(const Value &a, const Value &b);
+
+    QSet<std::pair<const void *, const void *>> m_equal;
+};
+
 bool operator==(const Value &a, const Value &b)
 {
-    if (a.m_type != b.m_type || a.m_flag != b.m_flag)
+    return Comparison().equal(a, b);
+}
+
+bool Comparison::equalScalars(const Value &a, const Value &b)
+{
+    if (a.m_flag != b.m_flag)
         return false;
     switch (a.m_type) {
-    case Type::Invalid:
-        return true;
     case Type::String:
         return *a.stringPtr() == *b.stringPtr();
     case Type::Data:
         return *a.dataPtr() == *b.dataPtr();
-    case Type::Array:
-        return *a.arrayPtr() == *b.arrayPtr();
-    case Type::Dictionary:
-        return *a.dictionaryPtr() == *b.dictionaryPtr();
     case Type::Boolean:
         return a.toBool() == b.toBool();
     case Type::Integer:
@@ -344,8 +405,9 @@ bool operator==(const Value &a, const Value &b)
     case Type::Date:
     case Type::Uid:
         return loadScalar<quint64>(a.m_storage) == loadScalar<quint64>(b.m_storage);
+    default:
+        return true;
     }
-    return false;
 }
 
 Dictionary::Dictionary() : d(new Data) {}
@@ -394,7 +456,7 @@ void Dictionary::reserve(qsizetype size)
 
 bool operator==(const Dictionary &a, const Dictionary &b)
 {
-    return a.d == b.d || a.d->entries == b.d->entries;
+    return Comparison().equalDictionaries(a, b);
 }
 
 } // namespace vellora::plist

@@ -76,6 +76,8 @@ public:
     friend bool operator!=(const Value &a, const Value &b) { return !(a == b); }
 
 private:
+    friend class Comparison;
+
     void destroy() noexcept;
     void copyFrom(const Value &other);
     void moveFrom(Value &&other) noexcept;
