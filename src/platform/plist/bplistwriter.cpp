@@ -1,7 +1,8 @@
 #include "platform/plist/bplistformat.h"
 #include "platform/plist/plistio.h"
 
-#include <QHash>
+#include "platform/plist/indextable.h"
+
 #include <QtEndian>
 
 #include <array>
@@ -16,7 +17,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr quint32 NoObject = std::numeric_limits<quint32>::max();
+constexpr quint32 NoObject = IndexTable::None;
 
 // Smallest of 1, 2, 4 or 8 bytes that can hold `value`.
 unsigned bytesNeeded(quint64 value)
@@ -158,22 +159,26 @@ private:
     quint32 addScalar(const Value &value, Scalar kind)
     {
         const quint64 bits = scalarBits(value, kind);
-        auto it = m_scalars[kind].constFind(bits);
-        if (it != m_scalars[kind].constEnd())
-            return *it;
-        const quint32 index = add(&value);
-        m_scalars[kind].insert(bits, index);
-        return index;
+        quint32 &slot = m_scalars[kind].slot(
+            bits, [&](quint32 index) { return scalarBits(*m_objects[index].value, kind) == bits; });
+        if (slot == IndexTable::None)
+            slot = add(&value);
+        return slot;
+    }
+
+    const QString &stringOf(quint32 index) const
+    {
+        const Object &object = m_objects[index];
+        return object.key ? *object.key : *object.value->stringPtr();
     }
 
     quint32 addString(const QString &string, const Value *value)
     {
-        auto it = m_strings.constFind(string);
-        if (it != m_strings.constEnd())
-            return *it;
-        const quint32 index = add(value, value ? nullptr : &string);
-        m_strings.insert(string, index);
-        return index;
+        quint32 &slot = m_strings.slot(qHash(QStringView(string)),
+                                       [&](quint32 index) { return stringOf(index) == string; });
+        if (slot == IndexTable::None)
+            slot = add(value, value ? nullptr : &string);
+        return slot;
     }
 
     // Returns the index of the object for `value`, or NoObject with m_error set.
@@ -199,12 +204,13 @@ private:
             return index;
         }
         case Type::Data: {
-            auto it = m_data.constFind(*value.dataPtr());
-            if (it != m_data.constEnd())
-                return *it;
-            const quint32 index = add(&value);
-            m_data.insert(*value.dataPtr(), index);
-            return index;
+            const QByteArray &data = *value.dataPtr();
+            quint32 &slot = m_data.slot(qHash(QByteArrayView(data)), [&](quint32 index) {
+                return *m_objects[index].value->dataPtr() == data;
+            });
+            if (slot == IndexTable::None)
+                slot = add(&value);
+            return slot;
         }
         case Type::Array:
             return flattenArray(value, depth);
@@ -233,15 +239,18 @@ private:
     quint32 flattenArray(const Value &value, int depth)
     {
         const Array &array = *value.arrayPtr();
-        const std::pair<const void *, qsizetype> identity{array.constData(), array.size()};
-        if (auto it = m_arrays.constFind(identity); it != m_arrays.constEnd())
-            return reuseContainer(*it, depth);
+        quint32 &slot = m_arrays.slot(quint64(quintptr(array.constData())), [&](quint32 index) {
+            const Array &stored = *m_objects[index].value->arrayPtr();
+            return stored.constData() == array.constData() && stored.size() == array.size();
+        });
+        if (slot != IndexTable::None)
+            return reuseContainer(slot, depth);
         if (depth >= MaxNestingDepth)
             return fail(u"containers nested deeper than %1 levels"_s.arg(MaxNestingDepth));
 
         const quint32 index = add(&value);
+        slot = index;
         m_heights[index] = 1;
-        m_arrays.insert(identity, index);
         // Children are placed first so that they sit together however deep the recursion goes.
         const size_t first = m_children.size();
         m_objects[index].firstChild = quint32(first);
@@ -258,14 +267,17 @@ private:
     quint32 flattenDictionary(const Value &value, int depth)
     {
         const Dictionary &dictionary = *value.dictionaryPtr();
-        if (auto it = m_dictionaries.constFind(dictionary.identity()); it != m_dictionaries.constEnd())
-            return reuseContainer(*it, depth);
+        quint32 &slot = m_dictionaries.slot(quint64(quintptr(dictionary.identity())), [&](quint32 index) {
+            return m_objects[index].value->dictionaryPtr()->identity() == dictionary.identity();
+        });
+        if (slot != IndexTable::None)
+            return reuseContainer(slot, depth);
         if (depth >= MaxNestingDepth)
             return fail(u"containers nested deeper than %1 levels"_s.arg(MaxNestingDepth));
 
         const quint32 index = add(&value);
+        slot = index;
         m_heights[index] = 1;
-        m_dictionaries.insert(dictionary.identity(), index);
         const size_t first = m_children.size();
         const size_t count = size_t(dictionary.size());
         m_objects[index].firstChild = quint32(first);
@@ -396,12 +408,12 @@ private:
     std::vector<Object> m_objects;
     std::vector<quint8> m_heights;
     std::vector<quint32> m_children;
-    QHash<QString, quint32> m_strings;
-    QHash<QByteArray, quint32> m_data;
-    std::array<QHash<quint64, quint32>, ScalarKinds> m_scalars;
+    IndexTable m_strings;
+    IndexTable m_data;
+    std::array<IndexTable, ScalarKinds> m_scalars;
     std::array<quint32, 2> m_booleans{NoObject, NoObject};
-    QHash<std::pair<const void *, qsizetype>, quint32> m_arrays;
-    QHash<const void *, quint32> m_dictionaries;
+    IndexTable m_arrays;
+    IndexTable m_dictionaries;
     unsigned m_refSize = 1;
     Output m_out;
     QString m_error;
