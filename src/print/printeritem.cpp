@@ -1,0 +1,27 @@
+#include "print/printeritem.h"
+
+#include "print/printertextview.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+PrinterItem::~PrinterItem() = default;
+
+QRectF PrinterItem::boxForWidth(qreal pageWidth, qreal height) const
+{
+    return QRectF(leftMargin, 0, pageWidth - (leftMargin + rightMargin), height);
+}
+
+std::unique_ptr<PrinterContentView> PrinterItem::viewForWidth(qreal pageWidth) const
+{
+    auto view = std::make_unique<PrinterTextView>(boxForWidth(pageWidth, 1));
+    view->setTextInset(QSizeF(horizontalInset, verticalInset));
+    view->setBackgroundColor(backgroundColor);
+    if (isHorizontalLineItem)
+        return view;
+
+    if (!attributedString.isEmpty())
+        QTextCursor(view->document()).insertFragment(attributedString);
+    view->setFrame(boxForWidth(pageWidth, view->usedTextHeight() + bottomMargin));
+    return view;
+}
