@@ -144,9 +144,6 @@ QString csvStringIsShortened(const QString &text, bool isShortened, qsizetype to
     if (countCapitals(cleaned) > 10) {
         cut = limit >= 26 ? limit - 25 : 10;
     }
-    if (cut >= cleaned.size()) {
-        return cleaned;
-    }
     return cleaned.first(cutBeforeSurrogateHalf(cleaned, cut)) + ellipsisText();
 }
 

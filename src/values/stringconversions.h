@@ -22,8 +22,7 @@ QString csvString(const QString &text);
 
 // csvString(), and with isShortened set and more than toIndex + 1 code units left: cut to toIndex
 // units (toIndex - 25, at least 10, when the text holds more than 10 capitals) and followed by
-// the localised ellipsis. A cut never splits a surrogate pair, and a text that the cut would not
-// shorten is returned without the ellipsis.
+// the localised ellipsis. A cut never splits a surrogate pair.
 QString csvStringIsShortened(const QString &text, bool isShortened, qsizetype toIndex);
 
 // The file-type label in upper case: texts of six or more code units become their first three
