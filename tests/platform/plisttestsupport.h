@@ -56,7 +56,10 @@ inline QString describe(const Value &value)
 }
 
 // Lets QCOMPARE print the values it finds different.
-inline char *toString(const Value &value) { return qstrdup(describe(value).toUtf8().constData()); }
+inline char *toString(const Value &value)
+{
+    return qstrdup(describe(value).toUtf8().constData());
+}
 
 } // namespace vellora::plist
 
@@ -66,13 +69,34 @@ using vellora::plist::Array;
 using vellora::plist::Dictionary;
 using vellora::plist::Value;
 
-inline Value str(const QString &s) { return Value::fromString(s); }
-inline Value integer(qint64 i) { return Value::fromInteger(i); }
-inline Value real(double r) { return Value::fromReal(r); }
-inline Value boolean(bool b) { return Value::fromBool(b); }
-inline Value uid(quint64 u) { return Value::fromUid(u); }
-inline Value data(const QByteArray &d) { return Value::fromData(d); }
-inline Value array(std::initializer_list<Value> items) { return Value::fromArray(Array(items)); }
+inline Value str(const QString &s)
+{
+    return Value::fromString(s);
+}
+inline Value integer(qint64 i)
+{
+    return Value::fromInteger(i);
+}
+inline Value real(double r)
+{
+    return Value::fromReal(r);
+}
+inline Value boolean(bool b)
+{
+    return Value::fromBool(b);
+}
+inline Value uid(quint64 u)
+{
+    return Value::fromUid(u);
+}
+inline Value data(const QByteArray &d)
+{
+    return Value::fromData(d);
+}
+inline Value array(std::initializer_list<Value> items)
+{
+    return Value::fromArray(Array(items));
+}
 
 inline Value dict(std::initializer_list<std::pair<QString, Value>> entries)
 {
@@ -127,6 +151,9 @@ struct BinaryFile
 };
 
 // Object bytes from hex text, e.g. hex("A2 01 02").
-inline QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 } // namespace plisttest

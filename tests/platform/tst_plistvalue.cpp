@@ -105,15 +105,16 @@ void TestPlistValue::equality_data()
     QTest::newRow("date vs real") << Value::fromDate(1.0) << real(1.0) << false;
     QTest::newRow("integer vs boolean") << integer(1) << boolean(true) << false;
     QTest::newRow("uid vs integer") << uid(1) << integer(1) << false;
-    QTest::newRow("equal arrays") << array({integer(1), str(u"a"_s)}) << array({integer(1), str(u"a"_s)}) << true;
+    QTest::newRow("equal arrays") << array({integer(1), str(u"a"_s)}) << array({integer(1), str(u"a"_s)})
+                                  << true;
     QTest::newRow("array element differs") << array({integer(1)}) << array({integer(2)}) << false;
     QTest::newRow("array length differs") << array({integer(1)}) << array({integer(1), integer(1)}) << false;
     QTest::newRow("equal dictionaries") << dict({{u"a"_s, integer(1)}, {u"b"_s, integer(2)}})
                                         << dict({{u"a"_s, integer(1)}, {u"b"_s, integer(2)}}) << true;
     QTest::newRow("dictionary order differs") << dict({{u"a"_s, integer(1)}, {u"b"_s, integer(2)}})
                                               << dict({{u"b"_s, integer(2)}, {u"a"_s, integer(1)}}) << false;
-    QTest::newRow("dictionary value differs") << dict({{u"a"_s, integer(1)}}) << dict({{u"a"_s, integer(2)}})
-                                              << false;
+    QTest::newRow("dictionary value differs")
+        << dict({{u"a"_s, integer(1)}}) << dict({{u"a"_s, integer(2)}}) << false;
 }
 
 void TestPlistValue::equality()
