@@ -22,25 +22,25 @@ QString typeName(plist::Type type)
     case plist::Type::Invalid:
         return u"nothing"_s;
     case plist::Type::String:
-        return u"string"_s;
+        return u"a string"_s;
     case plist::Type::Integer:
-        return u"integer"_s;
+        return u"an integer"_s;
     case plist::Type::Real:
-        return u"real"_s;
+        return u"a real"_s;
     case plist::Type::Boolean:
-        return u"boolean"_s;
+        return u"a boolean"_s;
     case plist::Type::Date:
-        return u"date"_s;
+        return u"a date"_s;
     case plist::Type::Data:
         return u"data"_s;
     case plist::Type::Array:
-        return u"array"_s;
+        return u"an array"_s;
     case plist::Type::Dictionary:
-        return u"dictionary"_s;
+        return u"a dictionary"_s;
     case plist::Type::Uid:
-        return u"object reference"_s;
+        return u"an object reference"_s;
     }
-    return u"value"_s;
+    return u"a value"_s;
 }
 
 // Where a reference was found, for error messages: a key of "$top" (owner 0, which is never an
@@ -129,7 +129,8 @@ private:
             out.value = Value::string(value.toString());
             return true;
         default:
-            return fail(u"%1 holds an unsupported %2"_s.arg(place.text(), typeName(value.type())));
+            return fail(
+                u"%1 holds %2, which is not supported there"_s.arg(place.text(), typeName(value.type())));
         }
     }
 
@@ -150,6 +151,10 @@ private:
             return fail(
                 u"reference cycle: object %1 is reached again from inside itself, in %2"_s.arg(index).arg(
                     place.text()));
+        // Checked on every occurrence, as the archiver does, so that whatever reads also writes.
+        if (depth > m_options.maxDepth)
+            return fail(u"objects are nested deeper than %1 levels, at %2"_s.arg(m_options.maxDepth)
+                            .arg(place.text()));
         if (slot == PlainSeen)
             return decodePlain(stored, index, out);
         if (slot != Unvisited) {
@@ -163,9 +168,6 @@ private:
             out = cached;
             return true;
         }
-        if (depth > m_options.maxDepth)
-            return fail(u"objects are nested deeper than %1 levels, at %2"_s.arg(m_options.maxDepth)
-                            .arg(place.text()));
         if (++m_count > m_options.maxObjects)
             return fail(u"the archive holds more than %1 objects"_s.arg(m_options.maxObjects));
         if (stored.type() != plist::Type::Dictionary) {
@@ -199,7 +201,8 @@ private:
             out.value = Value::data(stored.toData());
             return true;
         default:
-            return fail(u"object %1 is a %2, not an object"_s.arg(index).arg(typeName(stored.type())));
+            return fail(u"object %1 is stored as %2, which is not an object"_s.arg(index).arg(
+                typeName(stored.type())));
         }
     }
 

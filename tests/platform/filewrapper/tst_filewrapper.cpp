@@ -346,7 +346,10 @@ void TestFileWrapper::refusesNameThatIsNotUtf8()
     QVERIFY(fd >= 0);
     ::close(fd);
     QString error;
-    QVERIFY(!FileWrapper::readTree(dir.path(), &error));
+    const bool refused = !FileWrapper::readTree(dir.path(), &error);
+    // QTemporaryDir cannot name this file to remove it.
+    ::unlink(name.constData());
+    QVERIFY(refused);
     QCOMPARE(error, u"\"%1\": a name in \".\" is not valid UTF-8"_s.arg(dir.path()));
 }
 

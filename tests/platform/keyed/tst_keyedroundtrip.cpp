@@ -44,20 +44,20 @@ Value nested(int depth)
     return value;
 }
 
-// Runs a Python script with arguments; the test fails when Python is missing or the script fails.
-QByteArray runPython(const QString &script, const QStringList &arguments)
+// Runs a Python script and answers what it printed; nullopt when Python is missing or failed.
+std::optional<QByteArray> runPython(const QString &script, const QStringList &arguments)
 {
     const QString python = QStandardPaths::findExecutable(u"python3"_s);
     if (python.isEmpty()) {
         qWarning("python3 not found");
-        return {};
+        return std::nullopt;
     }
     QProcess process;
     process.start(python, QStringList{u"-c"_s, script} + arguments);
     if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         qWarning("python3 failed: %s", process.readAllStandardError().constData());
-        return {};
+        return std::nullopt;
     }
     return process.readAllStandardOutput();
 }
@@ -198,8 +198,8 @@ def plain(o):
 with open(sys.argv[1], "rb") as f:
     print(json.dumps(plain(plistlib.load(f))))
 )"_s;
-    const QByteArray output = runPython(script, {file.fileName()});
-    QVERIFY(!output.isEmpty());
+    const std::optional<QByteArray> output = runPython(script, {file.fileName()});
+    QVERIFY(output);
 
     // Objects numbered as first met, each class described once, after the object that needed it;
     // fields in the model's order with "$class" last; the "$"-field escaped; nil as UID 0; equal
@@ -242,9 +242,9 @@ with open(sys.argv[1], "rb") as f:
     QJsonParseError parseError;
     const QJsonDocument expectedDocument = QJsonDocument::fromJson(expected, &parseError);
     QVERIFY2(!expectedDocument.isNull(), qPrintable(parseError.errorString()));
-    const QJsonDocument actual = QJsonDocument::fromJson(output);
+    const QJsonDocument actual = QJsonDocument::fromJson(*output);
     if (actual != expectedDocument)
-        qWarning("python3 read: %s", output.constData());
+        qWarning("python3 read: %s", output->constData());
     QCOMPARE(actual, expectedDocument);
 }
 
@@ -279,7 +279,7 @@ archive = {"$version": 100000, "$archiver": "NSKeyedArchiver", "$top": {"root": 
 with open(sys.argv[1], "wb") as f:
     plistlib.dump(archive, f, fmt=plistlib.FMT_BINARY, sort_keys=False)
 )"_s;
-    QVERIFY(!runPython(script, {path}).isNull());
+    QVERIFY(runPython(script, {path}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
 
