@@ -1,5 +1,9 @@
 // Fingerprinting speed: md5String over a 256 MiB buffer (best of three) against the throughput
 // that `openssl speed` reports for the same digest on this machine in the same run.
+//
+// openssl speed divides by the CPU time it used, not by wall-clock time, so the ratio compares our
+// CPU time with it: on a machine shared with other work, wall-clock time would count the waits
+// for a core against us alone. The wall-clock time is printed beside it.
 
 #include "values/md5.h"
 
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +45,13 @@ double opensslBytesPerSecond()
     return row.captured(1).toDouble() * 1000.0;
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,25 +63,28 @@ int main(int argc, char **argv)
         buffer[i] = char((i * 2654435761u) >> 13);
     }
 
-    double bestSeconds = std::numeric_limits<double>::max();
+    double bestCpuSeconds = std::numeric_limits<double>::max();
+    double bestWallSeconds = std::numeric_limits<double>::max();
     QString digest;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuSeconds();
         digest = md5String(buffer);
-        bestSeconds = std::min(bestSeconds, double(timer.nsecsElapsed()) / 1e9);
+        bestCpuSeconds = std::min(bestCpuSeconds, threadCpuSeconds() - cpuStart);
+        bestWallSeconds = std::min(bestWallSeconds, double(timer.nsecsElapsed()) / 1e9);
     }
-    const double ourBytesPerSecond = double(bufferSize) / bestSeconds;
-    std::printf("md5String: 256 MiB in %.3f s (best of %d), %.1f MB/s, digest %s\n", bestSeconds, rounds,
-                ourBytesPerSecond / 1e6, qPrintable(digest));
+    std::printf("md5String: 256 MiB in %.3f s CPU, %.3f s wall clock (best of %d), %.1f MB/s, digest %s\n",
+                bestCpuSeconds, bestWallSeconds, rounds, double(bufferSize) / bestCpuSeconds / 1e6,
+                qPrintable(digest));
 
     const double referenceBytesPerSecond = opensslBytesPerSecond();
     if (referenceBytesPerSecond <= 0) {
         return 1;
     }
     const double referenceSeconds = double(bufferSize) / referenceBytesPerSecond;
-    std::printf("openssl speed -evp md5 (16384-byte blocks): %.1f MB/s, 256 MiB in %.3f s\n",
+    std::printf("openssl speed -evp md5 (16384-byte blocks): %.1f MB/s, 256 MiB in %.3f s CPU\n",
                 referenceBytesPerSecond / 1e6, referenceSeconds);
-    std::printf("md5: ratio %.3f (target <= 1.05)\n", bestSeconds / referenceSeconds);
+    std::printf("md5: ratio %.3f (target <= 1.05)\n", bestCpuSeconds / referenceSeconds);
     return 0;
 }
