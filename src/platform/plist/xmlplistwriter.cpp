@@ -140,7 +140,17 @@ private:
     {
         if (!isXmlText(text))
             return fail(u"the text \"%1\" holds characters that XML cannot represent"_s.arg(text.left(40)));
-        m_xml.writeTextElement(element, text);
+        m_xml.writeStartElement(element);
+        // A reader turns a literal carriage return into a line feed, so it goes out as a
+        // character reference; QXmlStreamWriter would write it literally.
+        const QList<QStringView> lines = QStringView(text).split(u'\r');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(u"#13"_s);
+            if (!lines[i].isEmpty())
+                m_xml.writeCharacters(lines[i].toString());
+        }
+        m_xml.writeEndElement();
         return true;
     }
 
