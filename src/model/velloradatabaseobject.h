@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/fieldtable.h"
+#include "model/parentnode.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <optional>
+
+class Date;
+
+// The base of every archived class. Each subclass declares its fields in a table; values are
+// kept by field and read or written atomically, so a reader on another thread always sees a
+// whole value. A field that was never set is an invalid QVariant (absent), which differs from
+// an empty text.
+class VelloraDatabaseObject : public ParentNode
+{
+public:
+    ~VelloraDatabaseObject() override;
+
+    VelloraDatabaseObject(const VelloraDatabaseObject &) = delete;
+    VelloraDatabaseObject &operator=(const VelloraDatabaseObject &) = delete;
+
+    // The class name under which objects of this class are archived.
+    virtual QLatin1StringView className() const = 0;
+    virtual FieldTable fields() const = 0;
+
+    // Keyed access by field name. value() of an unknown key is absent; setValue() of an
+    // unknown key changes nothing and answers false. setValue() is the keyed setter: after
+    // the assignment it starts the change propagation, which plain setters do not.
+    QVariant value(QStringView key) const;
+    bool setValue(QStringView key, const QVariant &value);
+
+    // Starts the change propagation: the parent hears of it one event-loop turn later.
+    void valuesChanged() override;
+
+    ParentNode *parent() const { return m_parent.load(std::memory_order_acquire); }
+    void setParent(ParentNode *parent) { m_parent.store(parent, std::memory_order_release); }
+    ArchiveController *document() const override;
+
+    QString databaseObjectUniqueID() const;
+    QVariant databaseObjectCreationDate() const;
+
+    // A hook that archived objects may override; it does nothing here.
+    virtual void checkAgainstNIL() {}
+
+    // Assigns a value to a field by index, without propagation. Restoring from an archive
+    // uses it for every stored key.
+    void setFieldValue(qsizetype index, const QVariant &value);
+    QVariant fieldValue(qsizetype index) const;
+
+protected:
+    explicit VelloraDatabaseObject(qsizetype fieldCount);
+
+    // Gives every field its value at creation; subclasses call it from their creating
+    // constructor (restoring assigns stored values instead).
+    void initializeFields();
+
+    // Typed helpers for the subclasses' getters.
+    QString textField(qsizetype index) const { return fieldValue(index).toString(); }
+    bool booleanField(qsizetype index) const { return fieldValue(index).toBool(); }
+    qint64 integerField(qsizetype index) const { return fieldValue(index).toLongLong(); }
+    std::optional<Date> dateField(qsizetype index) const;
+
+private:
+    QList<QVariant> m_values;
+    std::atomic<ParentNode *> m_parent = nullptr;
+};
+
+// A fresh identifier, unique across hosts and processes; also usable as a folder name.
+QString newUniqueIdentifier();

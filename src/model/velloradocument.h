@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/archivedclass.h"
+#include "values/date.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class VelloraGroup;
+
+// The record of one archived file: where its stored copy lies in the package, the fingerprint
+// taken when it was archived, facts about the source file and the user's metadata.
+class VelloraDocument final : public ArchivedClass<VelloraDocument>
+{
+public:
+    enum Field : qsizetype {
+        UniqueID,
+        CreationDate,
+        FileDate,
+        ModificationDate,
+        String,
+        Path,
+        IconPath,
+        Name,
+        Title,
+        Extension,
+        FileKind,
+        FileType,
+        SlipNumber,
+        ContentString,
+        FileSize,
+        Comment,
+        Note,
+        DateAdded,
+        DocumentColorTag,
+        IsLocked,
+        Tags,
+        Properties,
+        FieldCount
+    };
+
+    static constexpr QLatin1StringView archivedClassName{"VelloraDocument"};
+    static FieldTable fieldTable();
+
+    QString uniqueID() const { return textField(UniqueID); }
+    std::optional<Date> creationDate() const { return dateField(CreationDate); }
+    void setCreationDate(const Date &date) { setFieldValue(CreationDate, QVariant::fromValue(date)); }
+    std::optional<Date> fileDate() const { return dateField(FileDate); }
+    void setFileDate(const Date &date) { setFieldValue(FileDate, QVariant::fromValue(date)); }
+    std::optional<Date> modificationDate() const { return dateField(ModificationDate); }
+    void setModificationDate(const Date &date) { setFieldValue(ModificationDate, QVariant::fromValue(date)); }
+    // The salted fingerprint of the archived bytes.
+    QString string() const { return textField(String); }
+    void setString(const QString &fingerprint) { setFieldValue(String, fingerprint); }
+    QString path() const { return textField(Path); }
+    void setPath(const QString &path) { setFieldValue(Path, path); }
+    QString iconPath() const { return textField(IconPath); }
+    void setIconPath(const QString &path) { setFieldValue(IconPath, path); }
+    QString name() const { return textField(Name); }
+    void setName(const QString &name) { setFieldValue(Name, name); }
+    QString title() const { return textField(Title); }
+    void setTitle(const QString &title) { setFieldValue(Title, title); }
+    QString extension() const { return textField(Extension); }
+    void setExtension(const QString &extension) { setFieldValue(Extension, extension); }
+    QString fileKind() const { return textField(FileKind); }
+    void setFileKind(const QString &kind) { setFieldValue(FileKind, kind); }
+    QString fileType() const { return textField(FileType); }
+    void setFileType(const QString &type) { setFieldValue(FileType, type); }
+    QString slipNumber() const { return textField(SlipNumber); }
+    void setSlipNumber(const QString &number) { setFieldValue(SlipNumber, number); }
+    QString contentString() const { return textField(ContentString); }
+    void setContentString(const QString &text) { setFieldValue(ContentString, text); }
+    // The number as stored: a double at creation, the file system's integer after an import.
+    QVariant fileSize() const { return fieldValue(FileSize); }
+    void setFileSize(const QVariant &size) { setFieldValue(FileSize, size); }
+    QString comment() const { return textField(Comment); }
+    void setComment(const QString &comment) { setFieldValue(Comment, comment); }
+    QString note() const { return textField(Note); }
+    void setNote(const QString &note) { setFieldValue(Note, note); }
+    std::optional<Date> dateAdded() const { return dateField(DateAdded); }
+    void setDateAdded(const Date &date) { setFieldValue(DateAdded, QVariant::fromValue(date)); }
+    qint64 documentColorTag() const { return integerField(DocumentColorTag); }
+    void setDocumentColorTag(qint64 tag) { setFieldValue(DocumentColorTag, tag); }
+    bool isLocked() const { return booleanField(IsLocked); }
+    void setIsLocked(bool locked) { setFieldValue(IsLocked, locked); }
+    QStringList tags() const { return fieldValue(Tags).toStringList(); }
+    void setTags(const QStringList &tags) { setFieldValue(Tags, tags); }
+
+    // Locked itself or through its group.
+    bool isFileLocked() const;
+    // The tags joined by "," without blanks.
+    QString tagsAsString() const;
+    QString extensionUppercase() const;
+    // The identifier of the group that holds the record.
+    QString parentID() const;
+};
