@@ -1,6 +1,9 @@
 #include "print/pointmetricsdevice.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <climits>
 
@@ -46,4 +49,17 @@ QPaintDevice *pointMetricsDevice()
     // Stateless, so one instance serves every document on every thread.
     static PointMetricsDevice device;
     return &device;
+}
+
+qreal textFormatLength(qreal points)
+{
+    // Measured rather than computed, so that it is exactly the scale the layout applies.
+    static const qreal formatLengthPerPoint = [] {
+        constexpr qreal margin = 1000;
+        QTextDocument probe;
+        probe.documentLayout()->setPaintDevice(pointMetricsDevice());
+        probe.setDocumentMargin(margin);
+        return margin / probe.documentLayout()->blockBoundingRect(probe.firstBlock()).top();
+    }();
+    return points * formatLengthPerPoint;
 }

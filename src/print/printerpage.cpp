@@ -25,12 +25,15 @@ PrinterPage::ItemSpan PrinterPage::fillWithItems(ItemSpan items, const PrinterDo
     const qreal bottomLimit = pageSize.height() - m_bottomMargin;
     qreal cursor = m_topMargin;
     bool pageHoldsItems = false;
+    bool pageIsFull = false;
     for (std::size_t index = 0; index < items.size(); ++index) {
         PrinterItem &item = *items[index];
         if (item.pageBreakBefore) {
             item.pageBreakBefore = false;
             return items.subspan(index);
         }
+        if (pageIsFull)
+            return items.subspan(index);
 
         auto view = item.viewForWidth(pageSize.width());
         QRectF frame = view->frame();
@@ -40,11 +43,10 @@ PrinterPage::ItemSpan PrinterPage::fillWithItems(ItemSpan items, const PrinterDo
             if (pageHoldsItems)
                 return items.subspan(index);
             // Taller than an empty page: it gets a page of its own, cut off at the bottom limit,
-            // so that the layout ends and no item is lost.
+            // so that the layout ends and no item is lost. A page break right after it is
+            // honoured by the end of this page rather than by an empty one.
             frame.setBottom(std::max(frame.top(), bottomLimit));
-            view->setFrame(frame);
-            m_view.addSubview(std::move(view));
-            return items.subspan(index + 1);
+            pageIsFull = true;
         }
         view->setFrame(frame);
         m_view.addSubview(std::move(view));

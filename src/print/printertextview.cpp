@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Qt scales format lengths such as document margins from screen pixels to the device, so the
-// margin stays 0 and the insets are applied when drawing.
+// margin stays 0 and the insets are applied when drawing, in points.
 void measureInPoints(QTextDocument &document)
 {
     document.documentLayout()->setPaintDevice(pointMetricsDevice());
@@ -31,6 +31,9 @@ PrinterTextView::PrinterTextView(const QRectF &frame)
 {
     measureInPoints(*m_document);
     m_document->setDefaultFont(fontWithName(u"VodozIrev-Regular"_s, 12).value_or(m_document->defaultFont()));
+    QTextOption option = m_document->defaultTextOption();
+    option.setTabStopDistance(textFormatLength(28));
+    m_document->setDefaultTextOption(option);
     updateTextWidth();
 }
 

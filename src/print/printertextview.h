@@ -20,7 +20,8 @@ public:
     ~PrinterTextView() override;
 
     // The view's text; fill it through a QTextCursor. Its default font is "VodozIrev-Regular" at
-    // 12 points and its default text colour black.
+    // 12 points, its default text colour black, and tab stops are 28 points apart. Lengths in its
+    // formats are Qt's screen pixels: use textFormatLength() for points.
     QTextDocument *document() const { return m_document.get(); }
 
     QSizeF textInset() const { return m_textInset; }

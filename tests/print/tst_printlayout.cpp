@@ -97,6 +97,9 @@ void PrintLayoutTest::pagination_data()
     QTest::newRow("item taller than an empty page stands alone, clipped")
         << 0 << 72.0 << 60.0 << QList<Block>{{10}, {2000}, {10}}
         << QStringList{u"1:72:10"_s, u"2:72:710"_s, u"3:72:10"_s} << 3;
+    QTest::newRow("page break right after an oversized item adds no empty page")
+        << 0 << 72.0 << 60.0 << QList<Block>{{2000}, {10, 0, true}, {10}}
+        << QStringList{u"1:72:710"_s, u"2:72:10"_s, u"2:82:10"_s} << 2;
     QTest::newRow("oversized first item")
         << 0 << 72.0 << 60.0 << QList<Block>{{2000}, {10}} << QStringList{u"1:72:710"_s, u"2:72:10"_s} << 2;
     QTest::newRow("top margin below the bottom limit still ends")

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void pageNumbersInFooters_data();
     void pageNumbersInFooters();
     void textOrderAndPosition();
+    void tabStopsEvery28Points();
     void fontsAreEmbeddedSubsets();
     void difficultTexts_data();
     void difficultTexts();
@@ -197,6 +198,20 @@ void PrintPdfTest::textOrderAndPosition()
                                 .arg(frame.top())
                                 .arg(frame.bottom())));
     }
+}
+
+void PrintPdfTest::tabStopsEvery28Points()
+{
+    PrinterDocument document({textItem(styledText(u"1\tValid\tx"_s, regular(8)), 72, 40)}, 0);
+    const auto pdf = readPdf(document.plainPDFDocument());
+    QVERIFY(pdf);
+    const auto boxes = pdf->page(0)->textList();
+    QCOMPARE(boxes.size(), 3u);
+    QCOMPARE(boxes[1]->text(), u"Valid"_s);
+    QVERIFY2(qAbs(boxes[1]->boundingBox().left() - 100) < 0.5,
+             qPrintable(QString::number(boxes[1]->boundingBox().left())));
+    QVERIFY2(qAbs(boxes[2]->boundingBox().left() - 128) < 0.5,
+             qPrintable(QString::number(boxes[2]->boundingBox().left())));
 }
 
 void PrintPdfTest::fontsAreEmbeddedSubsets()
