@@ -7,11 +7,11 @@ packages=(
     # toolchain
     g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
     # libraries
-    qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev libpoppler-qt6-dev
     # run time: a font for text layout without a desktop
     fonts-dejavu-core
-    # tests and benchmarks: independent plist reader, digest reference
-    python3 openssl
+    # tests and benchmarks: independent plist reader, digest reference, fault injection
+    python3 openssl strace
 )
 
 missing=()
