@@ -559,6 +559,7 @@ void TestBinaryPlist::writerErrors_data()
     QTest::newRow("invalid value") << Value() << u"invalid value"_s;
     QTest::newRow("invalid value inside")
         << dict({{u"k"_s, array({integer(1), Value()})}}) << u"invalid value"_s;
+    QTest::newRow("UID 2^32") << array({uid(0x100000000ULL)}) << u"UID 4294967296 above 2^32-1"_s;
     QTest::newRow("too deep") << nestedArrays(MaxNestingDepth + 1) << u"nested deeper than 32"_s;
     QTest::newRow("far too deep") << nestedArrays(2000) << u"nested deeper than 32"_s;
     // The shared part fits where it is first met but not where it is met again.

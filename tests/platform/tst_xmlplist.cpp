@@ -252,6 +252,7 @@ void TestXmlPlist::writerErrors_data()
     QTest::newRow("unpaired surrogate")
         << str(QString(QChar(0xD800))) << u"characters that XML cannot represent"_s;
     QTest::newRow("U+FFFF") << str(QString(QChar(0xFFFF))) << u"characters that XML cannot represent"_s;
+    QTest::newRow("UID 2^32") << uid(0x100000000ULL) << u"UID 4294967296 above 2^32-1"_s;
     QTest::newRow("NaN date") << Value::fromDate(nan) << u"outside the years 1 to 9999"_s;
     QTest::newRow("date after 9999") << Value::fromDate(3e11) << u"outside the years 1 to 9999"_s;
     QTest::newRow("too deep") << nestedArrays(MaxNestingDepth + 1) << u"nested deeper than 32"_s;

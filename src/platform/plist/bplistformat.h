@@ -2,8 +2,6 @@
 
 #include <QByteArrayView>
 
-#include <cstddef>
-
 // Layout constants of the binary property-list format shared by its reader and writer.
 namespace vellora::plist::bplist {
 

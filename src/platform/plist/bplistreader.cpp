@@ -215,7 +215,7 @@ private:
             if (!fits(payload, width, 1))
                 return failObject(index, u"UID runs into the offset table"_s);
             const quint64 uid = readUnsigned(payload, width);
-            if (uid > std::numeric_limits<quint32>::max())
+            if (uid > MaxUid)
                 return failObject(index, u"UID %1 above 2^32-1"_s.arg(uid));
             out = Value::fromUid(uid);
             return true;

@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace vellora::plist {
@@ -196,6 +195,8 @@ private:
         case Type::Date:
             return addScalar(value, Date);
         case Type::Uid:
+            if (value.toUid() > MaxUid)
+                return fail(u"UID %1 above 2^32-1"_s.arg(value.toUid()));
             return addScalar(value, Uid);
         case Type::Boolean: {
             quint32 &index = m_booleans[value.toBool() ? 1 : 0];

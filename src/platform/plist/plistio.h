@@ -14,6 +14,9 @@ namespace vellora::plist {
 // that everything we write reads back. Real keyed archives nest four deep.
 inline constexpr int MaxNestingDepth = 32;
 
+// Readers reject larger UIDs, as the platform's own reader does; writers refuse them.
+inline constexpr quint64 MaxUid = 0xFFFFFFFF;
+
 // Reads a binary (bplist00) or an XML property list, told apart by the first bytes. On failure
 // returns nullopt and, if asked, a message saying what is wrong.
 [[nodiscard]] std::optional<Value> read(QByteArrayView bytes, QString *errorString = nullptr);
@@ -21,8 +24,8 @@ inline constexpr int MaxNestingDepth = 32;
 [[nodiscard]] std::optional<Value> readXml(QByteArrayView bytes, QString *errorString = nullptr);
 
 // Writers return an empty array and a message when the value cannot be stored: an Invalid value
-// anywhere in it, nesting beyond MaxNestingDepth, and for XML text that XML cannot hold and dates
-// that are not finite or lie outside years 1 to 9999.
+// anywhere in it, nesting beyond MaxNestingDepth, a UID above MaxUid, and for XML text that XML
+// cannot hold and dates that are not finite or lie outside years 1 to 9999.
 [[nodiscard]] QByteArray writeBinary(const Value &value, QString *errorString = nullptr);
 [[nodiscard]] QByteArray writeXml(const Value &value, QString *errorString = nullptr);
 

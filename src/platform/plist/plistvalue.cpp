@@ -2,7 +2,6 @@
 
 #include <QSet>
 
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>

@@ -238,7 +238,7 @@ private:
         if (dictionary.size() == 1) {
             const Value *uid = dictionary.value(xmlplist::UidKey);
             if (uid && uid->type() == Type::Integer && !uid->isUnsignedAboveInt64() &&
-                uid->toInteger() >= 0 && uid->toInteger() <= std::numeric_limits<quint32>::max())
+                uid->toInteger() >= 0 && quint64(uid->toInteger()) <= MaxUid)
                 return Value::fromUid(quint64(uid->toInteger()));
         }
         return Value::fromDictionary(std::move(dictionary));

@@ -181,6 +181,8 @@ private:
             m_xml.writeTextElement(u"data"_s, QString::fromLatin1(value.dataPtr()->toBase64()));
             return true;
         case Type::Uid:
+            if (value.toUid() > MaxUid)
+                return fail(u"UID %1 above 2^32-1"_s.arg(value.toUid()));
             m_xml.writeStartElement(u"dict"_s);
             m_xml.writeTextElement(u"key"_s, xmlplist::UidKey.toString());
             m_xml.writeTextElement(u"integer"_s, QString::number(value.toUid()));

@@ -1,0 +1,3 @@
+#include "platform/system/systemlog.h"
+
+Q_LOGGING_CATEGORY(velloraLog, "vellora")
