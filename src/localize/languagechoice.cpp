@@ -1,7 +1,8 @@
 #include "localize/languagechoice.h"
 
+#include "platform/system/usersettings.h"
+
 #include <QLocale>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -43,8 +44,7 @@ QString languageForPreferredLanguages(const QStringList &preferredLanguages)
 
 QStringList preferredLanguages()
 {
-    const QSettings settings(u"Halvyn"_s, u"Vellora"_s);
-    const QVariant stored = settings.value(u"AppleLanguages"_s);
+    const QVariant stored = userSettings()->value(u"AppleLanguages"_s);
     if (stored.isValid())
         return stored.toStringList();
     return QLocale::system().uiLanguages();

@@ -2,7 +2,7 @@
 
 #include "localize/localizedstring.h"
 #include "model/initialvalues.h"
-#include "model/modellog.h"
+#include "platform/system/systemlog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,8 @@
 #include "values/calendar.h"
 
+#include "platform/system/usersettings.h"
+
 #include <QLocale>
-#include <QSettings>
 
 #include <array>
 #include <cmath>
@@ -179,7 +180,7 @@ int weekStartDay()
     // The stored names, "thuesday" included, are the setting's own values.
     static constexpr std::array<QLatin1StringView, 7> names{
         "sunday"_L1, "monday"_L1, "thuesday"_L1, "wednesday"_L1, "thursday"_L1, "friday"_L1, "saturday"_L1};
-    const QString setting = QSettings(u"Halvyn"_s, u"Vellora"_s).value(u"weekStart"_s).toString();
+    const QString setting = userSettings()->value(u"weekStart"_s).toString();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (setting == names[i]) {
             return int(i) + 1;

@@ -48,3 +48,13 @@ QString md5String(QByteArrayView bytes)
     }
     return text;
 }
+
+QString saltedMd5String(QByteArrayView bytes, const QString &salt)
+{
+    return saltedMd5StringFromDigest(md5String(bytes), salt);
+}
+
+QString saltedMd5StringFromDigest(const QString &digest, const QString &salt)
+{
+    return md5String(QString(digest + salt).toLatin1());
+}

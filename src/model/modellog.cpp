@@ -1,3 +1,0 @@
-#include "model/modellog.h"
-
-Q_LOGGING_CATEGORY(velloraLog, "vellora")
