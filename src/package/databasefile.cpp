@@ -1,0 +1,116 @@
+#include "package/databasefile.h"
+
+#include "model/modelarchiving.h"
+#include "platform/keyed/keyedarchiver.h"
+
+using namespace Qt::StringLiterals;
+using vellora::keyed::Entry;
+using vellora::keyed::Mutability;
+using vellora::keyed::Value;
+
+namespace {
+
+const Value *entry(const Value &dictionary, QStringView key, Value::Type type, QString *errorString)
+{
+    const Value *found = dictionary.value(key);
+    if (!found || found->isNil())
+        return nullptr;
+    if (found->type() != type) {
+        if (errorString)
+            *errorString = u"the database entry \u201c%1\u201d has the wrong kind of value"_s.arg(key);
+        return nullptr;
+    }
+    return found;
+}
+
+// Numbers are read whatever kind the archive stored them as: a flag may be an integer, a
+// version an integer or a real.
+double numberOf(const Value &number)
+{
+    const vellora::plist::Value &scalar = number.scalar();
+    switch (scalar.type()) {
+    case vellora::plist::Type::Real:
+        return scalar.toReal();
+    case vellora::plist::Type::Boolean:
+        return scalar.toBool() ? 1.0 : 0.0;
+    default:
+        return double(scalar.toInteger());
+    }
+}
+
+bool fail(QString *errorString, const QString &message)
+{
+    if (errorString)
+        *errorString = message;
+    return false;
+}
+
+} // namespace
+
+vellora::keyed::UnarchiveOptions archiveUnarchiveOptions()
+{
+    vellora::keyed::UnarchiveOptions options;
+    options.customClasses = archivedClassNames();
+    return options;
+}
+
+QByteArray encodeDatabaseFile(const DatabaseFile &database, QString *errorString)
+{
+    QList<Entry> entries{
+        {u"db_version"_s, Value::float32(database.dbVersion)},
+        {u"db_kind"_s, Value::integer(database.dbKind)},
+        {u"isInitialDataCreated"_s, Value::boolean(database.isInitialDataCreated)},
+        {u"isAlreadyOpen"_s, Value::boolean(database.isAlreadyOpen)},
+    };
+    if (database.host)
+        entries.append({u"host"_s, Value::string(*database.host)});
+    entries.append({u"companyData"_s, Value::data(database.companyData)});
+    entries.append({u"companyString"_s, Value::string(database.companyString)});
+    entries.append({u"preferences"_s, database.preferences});
+    entries.append({u"indexDictionary"_s, database.indexDictionary});
+    return vellora::keyed::archive(Value::dictionary(std::move(entries), Mutability::Mutable), errorString);
+}
+
+std::optional<DatabaseFile> decodeDatabaseFile(QByteArrayView bytes, QString *errorString)
+{
+    QString error;
+    const std::optional<Value> root = vellora::keyed::unarchive(bytes, archiveUnarchiveOptions(), &error);
+    if (!root) {
+        fail(errorString, u"the database file is not readable: "_s + error);
+        return std::nullopt;
+    }
+    if (root->type() != Value::Type::Dictionary) {
+        fail(errorString, u"the database file holds no dictionary"_s);
+        return std::nullopt;
+    }
+
+    DatabaseFile database;
+    error.clear();
+    if (const Value *version = entry(*root, u"db_version", Value::Type::Number, &error))
+        database.dbVersion = float(numberOf(*version));
+    if (const Value *kind = entry(*root, u"db_kind", Value::Type::Number, &error))
+        database.dbKind = qint64(numberOf(*kind));
+    if (const Value *created = entry(*root, u"isInitialDataCreated", Value::Type::Number, &error))
+        database.isInitialDataCreated = numberOf(*created) != 0.0;
+    if (const Value *open = entry(*root, u"isAlreadyOpen", Value::Type::Number, &error))
+        database.isAlreadyOpen = numberOf(*open) != 0.0;
+    if (const Value *host = entry(*root, u"host", Value::Type::String, &error))
+        database.host = host->toString();
+    const Value *companyData = entry(*root, u"companyData", Value::Type::Data, &error);
+    if (const Value *seal = entry(*root, u"companyString", Value::Type::String, &error))
+        database.companyString = seal->toString();
+    if (const Value *preferences = entry(*root, u"preferences", Value::Type::Object, &error))
+        database.preferences = *preferences;
+    if (const Value *selection = entry(*root, u"indexDictionary", Value::Type::Dictionary, &error))
+        database.indexDictionary = *selection;
+    if (!error.isEmpty()) {
+        fail(errorString, error);
+        return std::nullopt;
+    }
+    if (!companyData) {
+        fail(errorString, u"the database file holds no archive contents"_s);
+        return std::nullopt;
+    }
+    database.companyData = companyData->toData();
+    return database;
+}

@@ -1,0 +1,468 @@
+#include "package/document.h"
+
+#include "localize/localizedstring.h"
+#include "model/modelarchiving.h"
+#include "model/velloracontainer.h"
+#include "model/velloradocument.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "package/databasefile.h"
+#include "package/documentui.h"
+#include "package/menuvalidation.h"
+#include "package/packageformat.h"
+#include "package/sealsalt.h"
+#include "package/store/packagestore.h"
+#include "platform/keyed/keyedarchiver.h"
+#include "platform/keyed/keyedunarchiver.h"
+#include "platform/system/delays.h"
+#include "platform/system/hostidentity.h"
+#include "platform/system/systemlog.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using vellora::FileWrapper;
+using vellora::keyed::Entry;
+using vellora::keyed::Mutability;
+using vellora::keyed::Value;
+
+namespace {
+
+// The database file is read whole; a larger one is not a database of ours.
+constexpr qint64 maxDatabaseFileSize = qint64(4) << 30;
+
+DocumentError damagedArchiveError(const QString &detail)
+{
+    return {localizedString(u"DOCUMENT_OPEN_ERROR."_s),
+            localizedString(u"DOCUMENT_DAMAGED_REASON"_s) + u"\n\n("_s + detail + u')',
+            localizedString(u"DOCUMENT_DAMAGED_HINT"_s)};
+}
+
+qint64 selectionEntry(const Value &dictionary, QStringView key, qint64 missing)
+{
+    const Value *entry = dictionary.value(key);
+    if (!entry || entry->type() != Value::Type::Number)
+        return missing;
+    return entry->scalar().toInteger();
+}
+
+std::optional<qint64> rowForSavedIndex(qint64 index)
+{
+    if (index == Document::notFoundIndex || index < 0)
+        return std::nullopt;
+    return index;
+}
+
+} // namespace
+
+Document::Document(QObject *parent) : QObject(parent)
+{
+    m_autosaveTimer.setInterval(scaledDelay(360s));
+    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
+        QString error;
+        (void)saveDocument(&error);
+    });
+}
+
+Document::~Document() = default;
+
+void Document::valuesChanged()
+{
+    updateChangeCount(ChangeDone);
+}
+
+bool Document::readFromURL(const QString &path, const QString &typeName, DocumentError *error)
+{
+    QString readError;
+    const FileWrapper::Pointer package = vellora::package::readPackage(path, &readError);
+    if (!package) {
+        if (error)
+            *error = damagedArchiveError(readError);
+        return false;
+    }
+    if (!readFromFileWrapper(package, typeName, error))
+        return false;
+    m_fileURL = path;
+    return true;
+}
+
+bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QString &typeName,
+                                   DocumentError *error)
+{
+    if (typeName != packageformat::typeName)
+        return false;
+
+    QString detail;
+    const FileWrapper::Pointer databaseNode =
+        package ? package->child(packageformat::databaseFileName) : nullptr;
+    if (!databaseNode || !databaseNode->isRegularFile()) {
+        if (error)
+            *error = damagedArchiveError(u"the package holds no database file"_s);
+        return false;
+    }
+    const std::optional<QByteArray> bytes = databaseNode->contents(&detail, maxDatabaseFileSize);
+    const std::optional<DatabaseFile> database = bytes ? decodeDatabaseFile(*bytes, &detail) : std::nullopt;
+    if (!database) {
+        if (error)
+            *error = damagedArchiveError(detail);
+        return false;
+    }
+
+    if (database->dbVersion > packageformat::databaseVersion) {
+        if (error)
+            *error = {localizedString(u"DOCUMENT_OPEN_ERROR."_s),
+                      localizedString(u"APP_VERSION_TOO_OLD_ALERT"_s),
+                      localizedString(u"PLEASE_UPDATE_TO_LATEST_HINT"_s)};
+        return false;
+    }
+
+    // Everything is decoded before the open check asks anything, so that a damaged archive is
+    // refused without first taking it over.
+    const std::optional<Value> contents =
+        vellora::keyed::unarchive(database->companyData, archiveUnarchiveOptions(), &detail);
+    const Value *containerValue = contents ? contents->value(u"container") : nullptr;
+    std::shared_ptr<VelloraContainer> container =
+        containerValue ? restoreContainer(*containerValue, &detail) : nullptr;
+    if (contents && !containerValue)
+        detail = u"the archive contents hold no container"_s;
+    std::shared_ptr<VelloraPreferences> preferences =
+        container ? restorePreferences(database->preferences, &detail) : nullptr;
+    if (!container || !preferences) {
+        if (error)
+            *error = damagedArchiveError(detail);
+        return false;
+    }
+
+    bool markChanged = false;
+    if (!openCheck(database->host, database->isAlreadyOpen, error, &markChanged))
+        return false;
+
+    m_clientData = database->companyData;
+    m_container = std::move(container);
+    m_companyString = database->companyString;
+    m_preferences = std::move(preferences);
+    m_indexDictionary = database->indexDictionary;
+    m_isInitialDataCreated = database->isInitialDataCreated;
+    m_documentFileWrapper = package;
+    if (markChanged)
+        updateChangeCount(ChangeDone);
+    return true;
+}
+
+bool Document::openCheck(const std::optional<QString> &storedHost, bool storedOpen, DocumentError *error,
+                         bool *markChanged)
+{
+    const QString currentHost = currentHostText();
+    if (!storedOpen) {
+        m_host = currentHost;
+        m_isAlreadyOpen = true;
+        *markChanged = true;
+        return true;
+    }
+    m_host = storedHost;
+    m_isAlreadyOpen = true;
+    if (storedHost == currentHost)
+        return true;
+
+    const QString text = u"%1\"%2\"\n\n%3"_s.arg(localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_1"_s),
+                                                 storedHost.value_or(u"(null)"_s),
+                                                 localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_2"_s));
+    const DocumentError heldElsewhere{localizedString(u"Warning!"_s), text, u""_s};
+    const AlertRequest alert{AlertRequest::Style::Critical,
+                             localizedString(u"Warning!"_s),
+                             text,
+                             {localizedString(u"Quit_App"_s), localizedString(u"Continue\u2026"_s)}};
+    // Without anyone to ask, an archive that someone else holds open is not taken over.
+    const int answer = m_ui ? m_ui->runModalAlert(alert) : AlertFirstButtonReturn;
+    if (answer != AlertSecondButtonReturn) {
+        if (error)
+            *error = heldElsewhere;
+        QTimer::singleShot(scaledDelay(350ms), this, &Document::delayedQuit);
+        return false;
+    }
+    m_host = currentHost;
+    *markChanged = true;
+    return true;
+}
+
+FileWrapper::Pointer Document::fileWrapperOfType(const QString &, QString *errorString)
+{
+    if (m_preferences && !m_preferences->isFirstSaveDone())
+        m_preferences->setIsFirstSaveDone(true);
+    if (!m_documentFileWrapper)
+        m_documentFileWrapper = FileWrapper::directory();
+    saveSelectionIndexes();
+    deleteFiles();
+
+    DatabaseFile database;
+    database.dbVersion = packageformat::databaseVersion;
+    database.dbKind = 0;
+    database.isInitialDataCreated = m_isInitialDataCreated;
+    database.isAlreadyOpen = m_isAlreadyOpen;
+    database.host = m_host;
+    const Value contents = Value::dictionary(
+        {{u"container"_s, m_container ? archivedValue(*m_container) : Value()}}, Mutability::Mutable);
+    database.companyData = vellora::keyed::archive(contents, errorString);
+    if (database.companyData.isEmpty())
+        return nullptr;
+    database.companyString = saltedMd5String(database.companyData, m_string);
+    database.preferences = m_preferences ? archivedValue(*m_preferences) : Value();
+    database.indexDictionary = m_indexDictionary;
+    const QByteArray bytes = encodeDatabaseFile(database, errorString);
+    if (bytes.isEmpty())
+        return nullptr;
+
+    m_documentFileWrapper->removeChild(packageformat::databaseFileName);
+    if (!m_documentFileWrapper->addChild(packageformat::databaseFileName, FileWrapper::regularFile(bytes),
+                                         errorString))
+        return nullptr;
+    checkForFilesWrapper();
+    return m_documentFileWrapper;
+}
+
+bool Document::saveToURL(const QString &path, QString *errorString)
+{
+    QString error;
+    const FileWrapper::Pointer package = fileWrapperOfType(packageformat::typeName, &error);
+    FileWrapper::Pointer saved = package ? vellora::package::writePackage(package, path, &error) : nullptr;
+    if (!saved) {
+        qCWarning(velloraLog, "ERROR SAVING: %s", qUtf8Printable(error));
+        if (errorString)
+            *errorString = error;
+        return false;
+    }
+    // The tree read back from disk holds the record files by reference, not in memory.
+    m_documentFileWrapper = std::move(saved);
+    checkForFilesWrapper();
+    m_fileURL = path;
+    if (m_hasWindowController)
+        setDirty(false);
+    return true;
+}
+
+bool Document::saveDocument(QString *errorString)
+{
+    QString path = m_fileURL;
+    if (path.isEmpty()) {
+        const std::optional<QString> chosen =
+            m_ui ? m_ui->chooseSaveLocation(defaultDraftName()) : std::optional<QString>();
+        if (!chosen) {
+            if (errorString)
+                *errorString = localizedString(u"SAVE_CANCELLED"_s);
+            return false;
+        }
+        path = *chosen;
+    }
+    return saveToURL(path, errorString);
+}
+
+void Document::deleteFiles()
+{
+    if (m_deleteIDSArray.isEmpty())
+        return;
+    checkForFilesWrapper();
+    for (const QString &identifier : std::as_const(m_deleteIDSArray))
+        m_filesFileWrapper->removeChild(identifier);
+}
+
+void Document::checkForFilesWrapper()
+{
+    if (!m_documentFileWrapper)
+        m_documentFileWrapper = FileWrapper::directory();
+    FileWrapper::Pointer files = m_documentFileWrapper->child(packageformat::filesFolderName);
+    if (!files || !files->isDirectory()) {
+        m_documentFileWrapper->removeChild(packageformat::filesFolderName);
+        files = FileWrapper::directory();
+        (void)m_documentFileWrapper->addChild(packageformat::filesFolderName, files);
+    }
+    m_filesFileWrapper = files;
+}
+
+void Document::windowControllerDidLoadNib(DocumentUi *ui)
+{
+    QTimer::singleShot(scaledDelay(9s), this, &Document::updateCheckDue);
+    m_string = sealSalt();
+    m_ui = ui;
+    m_hasWindowController = true;
+    m_deleteIDSArray.clear();
+    if (m_isInitialDataCreated) {
+        // No change mark results: the parent links do not exist yet.
+        m_preferences->setValue(u"validationPosssible", true);
+    } else {
+        createInitialData();
+    }
+    if (m_preferences->autoSaveBOOL())
+        m_autosaveTimer.start();
+    m_isDataLoaded = true;
+    m_wrapperURL = m_fileURL;
+    checkForFilesWrappers();
+    setParents();
+}
+
+void Document::createInitialData()
+{
+    m_container = VelloraContainer::create();
+    m_preferences = VelloraPreferences::create();
+    m_indexDictionary = Value::dictionary({}, Mutability::Mutable);
+    m_isInitialDataCreated = true;
+}
+
+void Document::setParents()
+{
+    if (m_preferences)
+        m_preferences->setParent(this);
+    if (!m_container)
+        return;
+    m_container->setParent(this);
+    for (const std::shared_ptr<VelloraGroup> &group : m_container->groups()) {
+        group->setParent(m_container.get());
+        for (const std::shared_ptr<VelloraDocument> &record : group->documents())
+            record->setParent(group.get());
+    }
+}
+
+void Document::updateChangeCount(int kind)
+{
+    if (!m_hasWindowController)
+        return;
+    switch (kind) {
+    case ChangeDone:
+    case ChangeUndone:
+    case ChangeReadOtherContents:
+    case ChangeRedone:
+        setDirty(true);
+        break;
+    case ChangeAutosaved:
+        setDirty(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void Document::setDirty(bool dirty)
+{
+    const bool changed = m_isDirty != dirty;
+    m_isDirty = dirty;
+    if (m_ui)
+        m_ui->setDocumentEdited(dirty);
+    if (changed)
+        Q_EMIT dirtyChanged(dirty);
+}
+
+void Document::saveSelectionIndexes()
+{
+    if (!m_ui)
+        return;
+    QList<Entry> entries;
+    for (const Entry &entry : m_indexDictionary.entries()) {
+        if (entry.first != u"documentsSelection" && entry.first != u"groupsSelection")
+            entries.append(entry);
+    }
+    entries.append(
+        {u"documentsSelection"_s, Value::integer(m_ui->selectedDocumentRow().value_or(notFoundIndex))});
+    entries.append({u"groupsSelection"_s, Value::integer(m_ui->selectedGroupRow().value_or(notFoundIndex))});
+    m_indexDictionary = Value::dictionary(std::move(entries), Mutability::Mutable);
+}
+
+void Document::setSelectionIndex()
+{
+    if (!m_ui)
+        return;
+    m_ui->selectDocumentRow(std::nullopt);
+    m_ui->selectGroupRow(std::nullopt);
+    QTimer::singleShot(scaledDelay(360ms), this, [this] {
+        if (!m_ui)
+            return;
+        m_ui->selectGroupRow(rowForSavedIndex(selectionEntry(m_indexDictionary, u"groupsSelection", 0)));
+        m_ui->selectDocumentRow(
+            rowForSavedIndex(selectionEntry(m_indexDictionary, u"documentsSelection", 0)));
+    });
+}
+
+void Document::shouldCloseWindowController(std::function<void(bool)> proceed)
+{
+    QTimer::singleShot(scaledDelay(360ms), this, [this, proceed = std::move(proceed)] {
+        m_host = u""_s;
+        m_isAlreadyOpen = false;
+        if (m_preferences)
+            m_preferences->setValue(u"validationPosssible", true);
+        QString error;
+        const bool saved = saveDocument(&error);
+        updateChangeCount(ChangeDone);
+        if (saved)
+            m_autosaveTimer.stop();
+        proceed(saved);
+    });
+}
+
+void Document::delayedQuit()
+{
+    if (m_ui)
+        m_ui->terminateApplication();
+}
+
+QString Document::defaultDraftName() const
+{
+    return m_container ? m_container->containerTitle() : QString();
+}
+
+VelloraGroupList Document::allGroups() const
+{
+    return m_container ? m_container->groups() : VelloraGroupList();
+}
+
+VelloraDocumentList Document::allDocuments() const
+{
+    VelloraDocumentList records;
+    for (const std::shared_ptr<VelloraGroup> &group : allGroups())
+        records.append(group->documents());
+    return records;
+}
+
+QList<QVariantMap> Document::allFileKinds() const
+{
+    QSet<QString> seen;
+    QList<QVariantMap> kinds;
+    for (const std::shared_ptr<VelloraDocument> &record : allDocuments()) {
+        const QVariant kind = record->value(u"fileKind");
+        if (!kind.isValid() || seen.contains(kind.toString()))
+            continue;
+        seen.insert(kind.toString());
+        kinds.append({{u"fileKind"_s, kind}});
+    }
+    return kinds;
+}
+
+std::shared_ptr<VelloraDocument> Document::itemForID(const QString &identifier) const
+{
+    for (const std::shared_ptr<VelloraGroup> &group : allGroups()) {
+        for (const std::shared_ptr<VelloraDocument> &record : group->documents()) {
+            if (record->value(u"uniqueID") == QVariant(identifier))
+                return record;
+        }
+    }
+    return nullptr;
+}
+
+DateTextFormatter Document::shortDateFormatter()
+{
+    return shortDateTimeFormatter();
+}
+
+DateTextFormatter Document::mediumDateFormatter()
+{
+    return ::mediumDateFormatter();
+}
+
+bool Document::validateUserInterfaceItem(QStringView command) const
+{
+    MenuValidationState state;
+    state.isMainViewLoaded = m_isMainViewLoaded;
+    state.isSetupDone = m_preferences && m_preferences->isSetupDone();
+    state.isKeyWindow = m_ui && m_ui->isKeyWindow();
+    state.hasSelectedGroup = m_ui && m_ui->selectedGroupRow().has_value();
+    state.hasSelectedDocument = m_ui && m_ui->selectedDocumentRow().has_value();
+    return ::validateUserInterfaceItem(command, state);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Why an archive could not be opened, in the three texts the user is shown.
+struct DocumentError
+{
+    static constexpr QLatin1StringView domain{"NSDorvanDomain"};
+    static constexpr int code = -57;
+
+    QString description;
+    QString failureReason;
+    QString recoverySuggestion;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// An alert as the controller asks for it; its texts are already translated.
+struct AlertRequest
+{
+    enum class Style { Warning, Critical };
+
+    Style style = Style::Critical;
+    QString title;
+    QString text;
+    // The first button answers 1000, the second 1001, and so on.
+    QStringList buttons;
+};
+
+inline constexpr int AlertFirstButtonReturn = 1000;
+inline constexpr int AlertSecondButtonReturn = 1001;
+
+// What the archive controller needs of its window and of the application. The window layer
+// implements it; tests and the command-line tool provide their own.
+class DocumentUi
+{
+public:
+    virtual ~DocumentUi() = default;
+
+    // Shows the alert and waits for the answer (1000 for the first button, …).
+    virtual int runModalAlert(const AlertRequest &alert) = 0;
+    // The window's mark for unsaved changes.
+    virtual void setDocumentEdited(bool edited) = 0;
+    virtual bool isKeyWindow() const = 0;
+
+    // Selected rows of the groups and documents tables; nullopt when nothing is selected.
+    virtual std::optional<qint64> selectedGroupRow() const = 0;
+    virtual std::optional<qint64> selectedDocumentRow() const = 0;
+    virtual void selectGroupRow(std::optional<qint64> row) = 0;
+    virtual void selectDocumentRow(std::optional<qint64> row) = 0;
+
+    // Where a never-saved archive goes when it is saved (the save panel); nullopt when the user
+    // cancels. `proposedName` is the archive's title.
+    virtual std::optional<QString> chooseSaveLocation(const QString &proposedName) = 0;
+
+    // Asks the application to quit.
+    virtual void terminateApplication() = 0;
+    virtual void beep() = 0;
+};
