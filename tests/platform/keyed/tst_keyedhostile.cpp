@@ -98,6 +98,8 @@ private Q_SLOTS:
     void refused();
     void refusedByPropertyListReader_data();
     void refusedByPropertyListReader();
+    void limitsFollowOptions_data();
+    void limitsFollowOptions();
     void sharedCustomObjectAcceptedWhenAllowed();
     void sharedFoundationObjectsAccepted();
 };
@@ -387,6 +389,48 @@ void TestKeyedHostile::refusedByPropertyListReader()
     QString message;
     QVERIFY(!vellora::keyed::unarchive(bytes, {}, &message));
     QVERIFY2(message.startsWith(u"not a binary property list: "_s), qPrintable(message));
+}
+
+void TestKeyedHostile::limitsFollowOptions_data()
+{
+    QTest::addColumn<int>("maxDepth");
+    QTest::addColumn<qsizetype>("maxObjects");
+    QTest::addColumn<quint64>("maxTreeSize");
+    QTest::addColumn<QString>("error"); // empty: accepted
+
+    // The archive: an array (object 1) holding an array (object 2) holding the string "x" twice.
+    QTest::newRow("within every limit") << 3 << qsizetype(3) << quint64(4) << QString();
+    QTest::newRow("one level too deep")
+        << 2 << qsizetype(3) << quint64(4)
+        << u"objects are nested deeper than 2 levels, at \"NS.objects\" of object 2"_s;
+    QTest::newRow("one object too many")
+        << 3 << qsizetype(2) << quint64(4) << u"the archive holds more than 2 objects"_s;
+    QTest::newRow("one value too many")
+        << 3 << qsizetype(3) << quint64(3)
+        << u"object 1 expands to more than 3 values through shared references"_s;
+}
+
+void TestKeyedHostile::limitsFollowOptions()
+{
+    QFETCH(int, maxDepth);
+    QFETCH(qsizetype, maxObjects);
+    QFETCH(quint64, maxTreeSize);
+    QFETCH(QString, error);
+
+    Archive archive = arrayArchive({2}, 4);
+    archive.add(dict({{u"NS.objects"_s, uids({3, 3})}, {u"$class"_s, uid(4)}}));
+    archive.add(str(u"x"_s));
+    archive.add(classDescription(NSArrayChain));
+
+    UnarchiveOptions options;
+    options.maxDepth = maxDepth;
+    options.maxObjects = maxObjects;
+    options.maxTreeSize = maxTreeSize;
+    QString message;
+    const std::optional<vellora::keyed::Value> root =
+        vellora::keyed::unarchive(archive.bytes(), options, &message);
+    QCOMPARE(bool(root), error.isEmpty());
+    QCOMPARE(message, error);
 }
 
 void TestKeyedHostile::sharedCustomObjectAcceptedWhenAllowed()
