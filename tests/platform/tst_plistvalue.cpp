@@ -25,6 +25,7 @@ private Q_SLOTS:
     void dictionaryKeepsOrderAndReplacesInPlace();
     void largeDictionaryLookup();
     void copiesShareData();
+    void assignFromOwnElement();
     void sharedTreesCompareInLinearTime();
 };
 
@@ -180,6 +181,18 @@ void TestPlistValue::copiesShareData()
     const Value d = dict({{u"a"_s, integer(1)}});
     const Value dictionaryCopy = d;
     QCOMPARE(dictionaryCopy.dictionaryPtr()->identity(), d.dictionaryPtr()->identity());
+}
+
+// The element stays alive while the array that holds it is released.
+void TestPlistValue::assignFromOwnElement()
+{
+    Value value = array({str(u"inner"_s), integer(1)});
+    value = value.arrayPtr()->first();
+    QCOMPARE(value, str(u"inner"_s));
+
+    Value nested = dict({{u"k"_s, array({integer(2)})}});
+    nested = *nested.dictionaryPtr()->value(u"k");
+    QCOMPARE(nested, array({integer(2)}));
 }
 
 // Two separately built trees in which each level holds its child level twice expand to 2^60

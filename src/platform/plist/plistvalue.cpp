@@ -66,8 +66,10 @@ Value &Value::operator=(const Value &other)
 Value &Value::operator=(Value &&other) noexcept
 {
     if (this != &other) {
+        // `other` may live inside this value (an element of its array), so take it out first.
+        Value taken(std::move(other));
         destroy();
-        moveFrom(std::move(other));
+        moveFrom(std::move(taken));
     }
     return *this;
 }
