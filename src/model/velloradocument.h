@@ -2,12 +2,21 @@
 
 #include "model/archivedclass.h"
 #include "values/date.h"
+#include "values/dateformatters.h"
 
 #include <QStringList>
 
 #include <optional>
 
 class VelloraGroup;
+
+// A picture of a record: either encoded image bytes or the name of one of the application's
+// own images ("Error", "defaultFileIcon").
+struct RecordImage
+{
+    QString imageName;
+    QByteArray bytes;
+};
 
 // The record of one archived file: where its stored copy lies in the package, the fingerprint
 // taken when it was archived, facts about the source file and the user's metadata.
@@ -94,4 +103,28 @@ public:
     QString extensionUppercase() const;
     // The identifier of the group that holds the record.
     QString parentID() const;
+
+    // Where the package entry and the preview lie; empty while the archive has never been saved.
+    QString fileURL() const;
+    QString imageURL() const;
+    // Whether the stored copy is missing, unreadable or no longer matches its fingerprint;
+    // evaluated afresh, reading and hashing the whole entry.
+    bool isFileCorrupted() const;
+    // The archived bytes; nullopt when the entry cannot be read.
+    std::optional<QByteArray> fileData() const;
+    RecordImage quickLook() const;
+    RecordImage fileIcon() const;
+    // The record as a block of text lines for the log: identifier, date added, voucher number,
+    // file name and the state of its stored copy (logTextNew always says valid).
+    QString logText() const;
+    QString logTextNew() const;
+    static DateTextFormatter shortDateFormatter();
+
+    // The folder that holds plain copies of archived files for previews and dragging out.
+    static QString applicationSupportDirectory();
+    // Writes a fresh plain copy for the preview and answers its path (empty when it cannot be).
+    QString previewItemURL() const;
+    // A plain copy for dragging the record out, written only when none exists yet; answers its
+    // path (empty when the record's name cannot name a file).
+    QString fileRepresentationPath() const;
 };

@@ -1,0 +1,180 @@
+// The record's derived values that reach the stored copy in the package and the plain copies
+// outside it.
+#include "model/velloradocument.h"
+
+#include "localize/localizedstring.h"
+#include "model/archivecontroller.h"
+#include "model/packageentry.h"
+#include "model/vellorapreferences.h"
+#include "platform/filewrapper/filename.h"
+#include "platform/system/delays.h"
+#include "platform/system/filetags.h"
+#include "platform/system/systemlog.h"
+#include "values/md5.h"
+#include "values/objectdescription.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString inPackage(const ArchiveController *archive, const QString &relativePath)
+{
+    if (!archive || archive->packagePath().isEmpty())
+        return {};
+    return archive->packagePath() + u'/' + relativePath;
+}
+
+// The plain copy's path in the application-support folder, or empty when name and extension do
+// not make one plain file name there.
+QString plainCopyPath(const VelloraDocument &record)
+{
+    const QString fileName = u"%1.%2"_s.arg(objectDescription(record.value(u"name")),
+                                            objectDescription(record.value(u"extension")));
+    if (!vellora::isValidFileName(fileName))
+        return {};
+    const QString folder = VelloraDocument::applicationSupportDirectory();
+    return folder.isEmpty() ? QString() : folder + u'/' + fileName;
+}
+
+// Written under a temporary name and renamed, so that a copy that exists is always whole.
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QString stateLine(bool valid)
+{
+    return valid ? u"\t%1:\t\t\t\u2713 (%2)\n"_s.arg(localizedString(u"LOG_STATE"_s),
+                                                     localizedString(u"LOG_VALID"_s))
+                 : u"\t%1:\t\t\t\u2717 (%2)\n"_s.arg(localizedString(u"LOG_STATE"_s),
+                                                     localizedString(u"LOG_CORRUPTED"_s));
+}
+
+// The lines of the log text before the state line.
+QString recordLines(const VelloraDocument &record)
+{
+    const std::optional<Date> added = record.dateAdded();
+    return u"\tID:\t\t\t%1\n"_s.arg(objectDescription(record.value(u"uniqueID"))) +
+           u"\t%1:\t\t%2\n"_s.arg(localizedString(u"LOG_ADDED"_s),
+                                  added ? VelloraDocument::shortDateFormatter().format(*added)
+                                        : u"(null)"_s) +
+           u"\t%1:\t\t\t%2\n"_s.arg(localizedString(u"LOG_SLIP"_s),
+                                    objectDescription(record.value(u"slipNumber"))) +
+           u"\t%1:\t\t\t%2 (%3)\n"_s.arg(localizedString(u"LOG_FILE"_s),
+                                         objectDescription(record.value(u"name")),
+                                         objectDescription(record.value(u"extension")).toUpper());
+}
+
+} // namespace
+
+QString VelloraDocument::fileURL() const
+{
+    return inPackage(document(), path());
+}
+
+QString VelloraDocument::imageURL() const
+{
+    return inPackage(document(), iconPath());
+}
+
+std::optional<QByteArray> VelloraDocument::fileData() const
+{
+    const ArchiveController *archive = document();
+    if (!archive)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = readRecordFile(archive->packagePath(), path(), uniqueID());
+    const std::optional<PackageEntry> entry = bytes ? decodePackageEntry(*bytes) : std::nullopt;
+    return entry ? std::optional<QByteArray>(entry->data) : std::nullopt;
+}
+
+bool VelloraDocument::isFileCorrupted() const
+{
+    const ArchiveController *archive = document();
+    const std::optional<QByteArray> bytes = fileData();
+    return !archive || !bytes || saltedMd5String(*bytes, archive->sealSalt()) != string();
+}
+
+RecordImage VelloraDocument::quickLook() const
+{
+    const ArchiveController *archive = document();
+    if (!archive || isFileCorrupted())
+        return {u"Error"_s, {}};
+    const std::optional<QByteArray> preview = readRecordFile(archive->packagePath(), iconPath(), uniqueID());
+    return preview ? RecordImage{{}, *preview} : RecordImage{u"defaultFileIcon"_s, {}};
+}
+
+RecordImage VelloraDocument::fileIcon() const
+{
+    const ArchiveController *archive = document();
+    if (!archive || isFileCorrupted())
+        return {u"Error"_s, {}};
+    const std::optional<QByteArray> bytes = readRecordFile(archive->packagePath(), path(), uniqueID());
+    const std::optional<PackageEntry> entry = bytes ? decodePackageEntry(*bytes) : std::nullopt;
+    return entry && entry->fileIcon ? RecordImage{{}, *entry->fileIcon}
+                                    : RecordImage{u"defaultFileIcon"_s, {}};
+}
+
+QString VelloraDocument::logTextNew() const
+{
+    return recordLines(*this) + stateLine(true);
+}
+
+QString VelloraDocument::logText() const
+{
+    return recordLines(*this) + stateLine(!isFileCorrupted());
+}
+
+DateTextFormatter VelloraDocument::shortDateFormatter()
+{
+    return ::shortDateFormatter();
+}
+
+QString VelloraDocument::applicationSupportDirectory()
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Vellora"_s;
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString VelloraDocument::previewItemURL() const
+{
+    const QString copy = plainCopyPath(*this);
+    if (copy.isEmpty())
+        return {};
+    if (const std::optional<QByteArray> bytes = fileData())
+        writeWhole(copy, *bytes);
+    return copy;
+}
+
+QString VelloraDocument::fileRepresentationPath() const
+{
+    const QString copy = plainCopyPath(*this);
+    if (copy.isEmpty() || QFileInfo::exists(copy))
+        return copy;
+    const std::optional<QByteArray> bytes = fileData();
+    if (!bytes || !writeWhole(copy, *bytes))
+        return copy;
+
+    const ArchiveController *archive = document();
+    const std::shared_ptr<VelloraPreferences> settings = archive ? archive->preferences() : nullptr;
+    if (settings && settings->writeFinderTags()) {
+        QTimer::singleShot(scaledDelay(180ms), QCoreApplication::instance(), [copy, tags = tags()] {
+            QString error;
+            if (!writeFileTags(copy, tags, &error)) {
+                if (!error.isEmpty())
+                    qCWarning(velloraLog, "NSURLTagNamesKey.Error: %s", qUtf8Printable(error));
+                qCWarning(velloraLog, "ERRORwritingTags!");
+            }
+        });
+    }
+    return copy;
+}
