@@ -1,6 +1,7 @@
 #include "fakearchivecontroller.h"
 
 #include "localize/localizedstring.h"
+#include "model/numbertoimagetransformer.h"
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
@@ -225,6 +226,27 @@ private Q_SLOTS:
         record->setIsLocked(recordLocked);
         group->setIsLocked(groupLocked);
         QCOMPARE(record->isFileLocked(), expected);
+    }
+
+    void colourTagsShowAsDots_data()
+    {
+        QTest::addColumn<QVariant>("tag");
+        QTest::addColumn<QString>("image");
+
+        QTest::newRow("red") << QVariant(qint64(0)) << u"redDot"_s;
+        QTest::newRow("grey") << QVariant(qint64(6)) << u"grayDot"_s;
+        QTest::newRow("new group's colour") << VelloraGroup::create()->value(u"groupColorTag") << u"noDot"_s;
+        QTest::newRow("beyond the colours") << QVariant(qint64(12)) << u"noDot"_s;
+        QTest::newRow("negative") << QVariant(qint64(-1)) << u"noDot"_s;
+        QTest::newRow("absent") << QVariant() << u"noDot"_s;
+        QTest::newRow("a text") << QVariant(u"blue"_s) << u"noDot"_s;
+    }
+
+    void colourTagsShowAsDots()
+    {
+        QFETCH(QVariant, tag);
+        QFETCH(QString, image);
+        QCOMPARE(NumberToImageTransformer::transformedValue(tag), image);
     }
 
     void tagsAndExtensionTexts()
