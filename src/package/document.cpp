@@ -17,6 +17,7 @@
 #include "platform/system/delays.h"
 #include "platform/system/hostidentity.h"
 #include "platform/system/systemlog.h"
+#include "values/md5.h"
 
 #include <QSet>
 

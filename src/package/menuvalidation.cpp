@@ -1,5 +1,7 @@
 #include "package/menuvalidation.h"
 
+#include <QLatin1StringView>
+
 using namespace Qt::StringLiterals;
 
 namespace {
