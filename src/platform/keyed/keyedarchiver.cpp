@@ -198,15 +198,27 @@ private:
                 u"an application object may not be named \"%1\", a foundation class"_s.arg(className));
         object.reserve(value.entries().size() + 1);
         for (const auto &[key, field] : value.entries()) {
-            QString stored = escapedKey(key);
-            if (object.contains(stored))
-                return fail(u"object of class \"%1\" holds the field \"%2\" twice"_s.arg(className, key));
             quint64 reference = 0;
             if (!encode(field, depth + 1, reference))
                 return false;
-            object.insert(std::move(stored), plist::Value::fromUid(reference));
+            object.insert(escapedKey(key), plist::Value::fromUid(reference));
         }
+        // A repeated field replaced the earlier one, which the count shows without a lookup per field.
+        if (object.size() != value.entries().size())
+            return fail(u"object of class \"%1\" holds the field \"%2\" twice"_s.arg(
+                className, repeatedKey(value.entries())));
         return true;
+    }
+
+    static QString repeatedKey(const QList<Entry> &entries)
+    {
+        QSet<QString> seen;
+        for (const Entry &entry : entries) {
+            if (seen.contains(entry.first))
+                return entry.first;
+            seen.insert(entry.first);
+        }
+        return {};
     }
 
     bool encodeReferences(const QList<Value> &values, int depth, plist::Array &references)
