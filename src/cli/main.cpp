@@ -1,19 +1,50 @@
 // vellora-cli: the archive's operations from the command line.
-#include <QCommandLineParser>
+#include "cli/command.h"
+
 #include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void printUsage(FILE *stream)
+{
+    QString text = u"Usage: vellora-cli COMMAND [ARGUMENTS]\n\n"
+                   "Vellora keeps business documents unchanged in a verifiable archive.\n\nCommands:\n"_s;
+    for (const Command &command : archiveCommands())
+        text += u"  %1\n      %2\n"_s.arg(command.synopsis, command.summary);
+    text += u"\nRun \"vellora-cli COMMAND --help\" for the options of a command.\n"_s;
+    std::fputs(qUtf8Printable(text), stream);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Halvyn"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vellora"));
+    QCoreApplication::setOrganizationName(u"Halvyn"_s);
+    QCoreApplication::setApplicationName(u"Vellora"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLORA_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Vellora keeps business documents unchanged in a verifiable archive."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(app);
-    parser.showHelp(0);
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || arguments.at(1) == u"--help" || arguments.at(1) == u"-h" ||
+        arguments.at(1) == u"help") {
+        printUsage(stdout);
+        return exitSuccess;
+    }
+    if (arguments.at(1) == u"--version") {
+        printOut(u"vellora-cli %1\n"_s.arg(QCoreApplication::applicationVersion()));
+        return exitSuccess;
+    }
+    for (const Command &command : archiveCommands()) {
+        if (arguments.at(1) == command.name) {
+            arguments[0] += u' ' + arguments.takeAt(1);
+            return command.run(arguments);
+        }
+    }
+    printError(u"Unknown command \"%1\"."_s.arg(arguments.at(1)));
+    printUsage(stderr);
+    return exitUsage;
 }

@@ -136,8 +136,12 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
     }
 
     bool markChanged = false;
-    if (!openCheck(database->host, database->isAlreadyOpen, error, &markChanged))
+    if (m_readOnly) {
+        m_host = database->host;
+        m_isAlreadyOpen = database->isAlreadyOpen;
+    } else if (!openCheck(database->host, database->isAlreadyOpen, error, &markChanged)) {
         return false;
+    }
 
     m_clientData = database->companyData;
     m_container = std::move(container);
@@ -224,6 +228,11 @@ FileWrapper::Pointer Document::fileWrapperOfType(const QString &, QString *error
 
 bool Document::saveToURL(const QString &path, QString *errorString)
 {
+    if (m_readOnly) {
+        if (errorString)
+            *errorString = u"the archive was opened for reading only"_s;
+        return false;
+    }
     QString error;
     const FileWrapper::Pointer package = fileWrapperOfType(packageformat::typeName, &error);
     FileWrapper::Pointer saved = package ? vellora::package::writePackage(package, path, &error) : nullptr;
@@ -283,7 +292,7 @@ void Document::checkForFilesWrapper()
 void Document::windowControllerDidLoadNib(DocumentUi *ui)
 {
     QTimer::singleShot(scaledDelay(9s), this, &Document::updateCheckDue);
-    m_string = sealSalt();
+    m_string = ::sealSalt();
     m_ui = ui;
     m_hasWindowController = true;
     m_deleteIDSArray.clear();
@@ -293,7 +302,7 @@ void Document::windowControllerDidLoadNib(DocumentUi *ui)
     } else {
         createInitialData();
     }
-    if (m_preferences->autoSaveBOOL())
+    if (m_preferences->autoSaveBOOL() && !m_readOnly)
         m_autosaveTimer.start();
     m_isDataLoaded = true;
     m_wrapperURL = m_fileURL;
@@ -382,7 +391,7 @@ void Document::setSelectionIndex()
     });
 }
 
-void Document::shouldCloseWindowController(std::function<void(bool)> proceed)
+void Document::shouldCloseWindowController(std::function<void(bool, const QString &)> proceed)
 {
     QTimer::singleShot(scaledDelay(360ms), this, [this, proceed = std::move(proceed)] {
         m_host = u""_s;
@@ -394,7 +403,7 @@ void Document::shouldCloseWindowController(std::function<void(bool)> proceed)
         updateChangeCount(ChangeDone);
         if (saved)
             m_autosaveTimer.stop();
-        proceed(saved);
+        proceed(saved, error);
     });
 }
 

@@ -50,6 +50,11 @@ public:
     void setUi(DocumentUi *ui) { m_ui = ui; }
     DocumentUi *ui() const { return m_ui; }
 
+    // For inspecting an archive without holding it: set before reading, it skips the open check
+    // (the stored marker stays as it is), starts no periodic save and refuses every save.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     // Reads the package at `path`; false with the texts to show when it is refused.
     [[nodiscard]] bool readFromURL(const QString &path, const QString &typeName, DocumentError *error);
     [[nodiscard]] bool readFromFileWrapper(const vellora::FileWrapper::Pointer &package,
@@ -79,8 +84,9 @@ public:
     void setSelectionIndex();
 
     // The close procedure: clears the open marker and saves, 0.36 s after the request; then
-    // `proceed` learns whether the window may close (not when the save failed).
-    void shouldCloseWindowController(std::function<void(bool)> proceed);
+    // `proceed` learns whether the window may close (not when the save failed, whose reason it
+    // is given).
+    void shouldCloseWindowController(std::function<void(bool saved, const QString &error)> proceed);
     void delayedQuit();
 
     QString displayName() const { return {}; }
@@ -129,6 +135,7 @@ private:
 
     DocumentUi *m_ui = nullptr;
     bool m_hasWindowController = false;
+    bool m_readOnly = false;
 
     std::shared_ptr<VelloraContainer> m_container;
     std::shared_ptr<VelloraPreferences> m_preferences;

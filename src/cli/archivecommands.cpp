@@ -1,0 +1,199 @@
+// The commands that create and inspect archives.
+#include "cli/archivejson.h"
+#include "cli/cliarchive.h"
+#include "cli/command.h"
+
+#include "model/velloracontainer.h"
+#include "model/velloradocument.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "package/packageformat.h"
+#include "platform/keyed/keyedunarchiver.h"
+#include "values/md5.h"
+#include "values/objectdescription.h"
+
+#include <QCommandLineParser>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Parses a command's options; on a usage error or --help it has already printed what to say.
+class CommandParser
+{
+public:
+    CommandParser(const QString &description, const QString &arguments, const QString &argumentsHelp)
+    {
+        m_parser.setApplicationDescription(description);
+        m_parser.addHelpOption();
+        m_parser.addPositionalArgument(arguments, argumentsHelp);
+    }
+
+    QCommandLineParser &parser() { return m_parser; }
+
+    // The positional arguments when there are exactly `count`, else nullopt after printing why.
+    std::optional<QStringList> parse(const QStringList &arguments, qsizetype count)
+    {
+        if (!m_parser.parse(arguments)) {
+            printError(m_parser.errorText());
+            return std::nullopt;
+        }
+        if (m_parser.isSet(u"help"_s)) {
+            printOut(m_parser.helpText());
+            return QStringList();
+        }
+        const QStringList positional = m_parser.positionalArguments();
+        if (positional.size() != count) {
+            printError(u"Expected %1 argument(s); see --help."_s.arg(count));
+            return std::nullopt;
+        }
+        return positional;
+    }
+
+    bool helpShown() const { return m_parser.isSet(u"help"_s); }
+
+private:
+    QCommandLineParser m_parser;
+};
+
+std::unique_ptr<CliArchive> openForReading(const QString &path)
+{
+    QString error;
+    std::unique_ptr<CliArchive> archive = CliArchive::open(path, CliArchive::Access::ReadOnly, false, &error);
+    if (!archive)
+        printError(u"Cannot open %1: %2"_s.arg(path, error));
+    return archive;
+}
+
+QString yesNo(bool value)
+{
+    return value ? u"yes"_s : u"no"_s;
+}
+
+int runNew(const QStringList &arguments)
+{
+    CommandParser command(u"Creates a new, empty archive."_s, u"PATH.vlrdoc"_s, u"Where the archive goes."_s);
+    const QCommandLineOption title(u"title"_s, u"The archive's title."_s, u"T"_s);
+    command.parser().addOption(title);
+    const std::optional<QStringList> paths = command.parse(arguments, 1);
+    if (!paths || command.helpShown())
+        return paths ? exitSuccess : exitUsage;
+
+    QString path = paths->constFirst();
+    if (!path.endsWith(u'.' + packageformat::extension))
+        path += u'.' + packageformat::extension;
+    QString error;
+    std::unique_ptr<CliArchive> archive = CliArchive::create(
+        path, command.parser().isSet(title) ? command.parser().value(title) : QString(), &error);
+    if (!archive || !archive->close(&error)) {
+        printError(u"Cannot create %1: %2"_s.arg(path, error));
+        return exitFailure;
+    }
+    printOut(u"Created %1\n"_s.arg(path));
+    return exitSuccess;
+}
+
+int runInfo(const QStringList &arguments)
+{
+    CommandParser command(u"Shows an archive's title, counts, settings, open marker and seal."_s, u"PATH"_s,
+                          u"The archive."_s);
+    const std::optional<QStringList> paths = command.parse(arguments, 1);
+    if (!paths || command.helpShown())
+        return paths ? exitSuccess : exitUsage;
+    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
+    if (!archive)
+        return exitFailure;
+
+    Document &document = archive->document();
+    const std::shared_ptr<VelloraContainer> container = document.container();
+    const bool sealMatches =
+        saltedMd5String(document.clientData(), document.sealSalt()) == document.companyString();
+    QString text;
+    text += u"Archive:      %1\n"_s.arg(paths->constFirst());
+    text += u"Title:        %1\n"_s.arg(container->containerTitle());
+    text += u"Identifier:   %1\n"_s.arg(container->databaseObjectUniqueID());
+    text += u"Groups:       %1\n"_s.arg(document.allGroups().size());
+    text += u"Records:      %1\n"_s.arg(document.allDocuments().size());
+    text += u"Log entries:  %1\n"_s.arg(container->logEntries().size());
+    text += u"Open marker:  %1\n"_s.arg(document.isAlreadyOpen()
+                                            ? u"open by \"%1\""_s.arg(document.host().value_or(u"(null)"_s))
+                                            : u"closed"_s);
+    text += u"Seal:         %1\n"_s.arg(sealMatches ? u"matches"_s : u"DOES NOT MATCH"_s);
+    text += u"Settings:\n"_s;
+    const std::shared_ptr<VelloraPreferences> settings = document.preferences();
+    for (const FieldSpec &field : settings->fields()) {
+        if (field.kind != FieldKind::Dictionary)
+            text += u"  %1 = %2\n"_s.arg(field.key.toString(), objectDescription(settings->value(field.key)));
+    }
+    printOut(text);
+    return exitSuccess;
+}
+
+int runList(const QStringList &arguments)
+{
+    CommandParser command(u"Lists an archive's groups and records."_s, u"PATH"_s, u"The archive."_s);
+    const std::optional<QStringList> paths = command.parse(arguments, 1);
+    if (!paths || command.helpShown())
+        return paths ? exitSuccess : exitUsage;
+    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
+    if (!archive)
+        return exitFailure;
+
+    const DateTextFormatter dates = shortDateFormatter();
+    QString text;
+    for (const std::shared_ptr<VelloraGroup> &group : archive->document().allGroups()) {
+        text += u"%1  (%2 records, %3)%4\n"_s.arg(group->groupTitle())
+                    .arg(group->documentCount())
+                    .arg(group->databaseObjectUniqueID(), group->isLocked() ? u" locked"_s : QString());
+        for (const std::shared_ptr<VelloraDocument> &record : group->documents()) {
+            const std::optional<Date> fileDate = record->fileDate();
+            text += u"  %1  %2  [%3]  %4  %5%6\n"_s.arg(record->uniqueID(), record->title(),
+                                                        record->slipNumber(), record->extensionUppercase(),
+                                                        fileDate ? dates.format(*fileDate) : u"(null)"_s,
+                                                        record->isLocked() ? u"  locked"_s : QString());
+        }
+    }
+    printOut(text);
+    return exitSuccess;
+}
+
+int runDump(const QStringList &arguments)
+{
+    CommandParser command(u"Prints an archive's database file as JSON."_s, u"PATH"_s, u"The archive."_s);
+    const std::optional<QStringList> paths = command.parse(arguments, 1);
+    if (!paths || command.helpShown())
+        return paths ? exitSuccess : exitUsage;
+    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
+    if (!archive)
+        return exitFailure;
+
+    QString error;
+    const vellora::FileWrapper::Pointer database =
+        archive->document().documentFileWrapper()->child(packageformat::databaseFileName);
+    const std::optional<QByteArray> bytes = database ? database->contents(&error) : std::nullopt;
+    const std::optional<vellora::keyed::Value> root =
+        bytes ? vellora::keyed::unarchive(*bytes, archiveUnarchiveOptions(), &error) : std::nullopt;
+    if (!root) {
+        printError(u"Cannot read the database of %1: %2"_s.arg(paths->constFirst(), error));
+        return exitFailure;
+    }
+    printOut(QString::fromUtf8(
+        QJsonDocument(archiveValueToJson(*root).toObject()).toJson(QJsonDocument::Indented)));
+    return exitSuccess;
+}
+
+constexpr Command commands[] = {
+    {"new"_L1, "new PATH.vlrdoc [--title T]"_L1, "Creates a new, empty archive."_L1, runNew},
+    {"info"_L1, "info PATH"_L1,
+     "Shows title, counts, settings, the open marker and whether the seal matches."_L1, runInfo},
+    {"ls"_L1, "ls PATH"_L1, "Lists the groups and their records."_L1, runList},
+    {"dump"_L1, "dump PATH"_L1, "Prints the database file as JSON."_L1, runDump},
+};
+
+} // namespace
+
+std::span<const Command> archiveCommands()
+{
+    return commands;
+}

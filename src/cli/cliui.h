@@ -1,0 +1,26 @@
+#pragma once
+
+#include "package/documentui.h"
+
+// The archive controller's window services on a terminal: alerts go to standard error and are
+// answered by the command's options; there are no tables and no window.
+class CliUi final : public DocumentUi
+{
+public:
+    // Whether an archive that another computer or user holds open may be taken over.
+    explicit CliUi(bool takeOver = false) : m_takeOver(takeOver) {}
+
+    int runModalAlert(const AlertRequest &alert) override;
+    void setDocumentEdited(bool) override {}
+    bool isKeyWindow() const override { return true; }
+    std::optional<qint64> selectedGroupRow() const override { return std::nullopt; }
+    std::optional<qint64> selectedDocumentRow() const override { return std::nullopt; }
+    void selectGroupRow(std::optional<qint64>) override {}
+    void selectDocumentRow(std::optional<qint64>) override {}
+    std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
+    void terminateApplication() override {}
+    void beep() override {}
+
+private:
+    bool m_takeOver;
+};

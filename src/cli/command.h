@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QStringList>
+
+#include <span>
+
+// One command of vellora-cli: `run` gets the command's own arguments (the first is the program
+// and command name, for its option parser) and answers the exit status.
+struct Command
+{
+    QLatin1StringView name;
+    QLatin1StringView synopsis;
+    QLatin1StringView summary;
+    int (*run)(const QStringList &arguments);
+};
+
+// Exit statuses shared by the commands.
+inline constexpr int exitSuccess = 0;
+inline constexpr int exitFailure = 1;
+inline constexpr int exitUsage = 2;
+
+std::span<const Command> archiveCommands();
+
+// Prints a message on standard error, in plain words.
+void printError(const QString &message);
+// Prints text on standard output as it is.
+void printOut(const QString &text);

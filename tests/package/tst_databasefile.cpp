@@ -1,0 +1,82 @@
+#include "package/databasefile.h"
+#include "platform/keyed/keyedarchiver.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vellora::keyed::Value;
+
+class TestDatabaseFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTripKeepsEveryEntry()
+    {
+        DatabaseFile database;
+        database.dbVersion = 1.0f;
+        database.isInitialDataCreated = true;
+        database.isAlreadyOpen = true;
+        database.host = u"buero-pc (Erika Mustermann)"_s;
+        database.companyData = "sealed bytes";
+        database.companyString = u"0123456789abcdef0123456789abcdef"_s;
+        database.preferences =
+            Value::object({u"VelloraPreferences"_s, u"VelloraDatabaseObject"_s, u"NSObject"_s},
+                          {{u"autoSaveBOOL"_s, Value::boolean(true)}});
+        database.indexDictionary = Value::dictionary({{u"groupsSelection"_s, Value::integer(2)}});
+        QString error;
+        const QByteArray bytes = encodeDatabaseFile(database, &error);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(error));
+        const std::optional<DatabaseFile> read = decodeDatabaseFile(bytes, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->dbVersion, 1.0f);
+        QVERIFY(read->isInitialDataCreated);
+        QVERIFY(read->isAlreadyOpen);
+        QCOMPARE(read->host, database.host);
+        QCOMPARE(read->companyData, database.companyData);
+        QCOMPARE(read->companyString, database.companyString);
+        QVERIFY(read->preferences == database.preferences);
+        QVERIFY(read->indexDictionary == database.indexDictionary);
+    }
+
+    void versionIsStoredAsSinglePrecision()
+    {
+        DatabaseFile database;
+        database.dbVersion = 1.0f;
+        database.companyData = "x";
+        const std::optional<Value> root =
+            vellora::keyed::unarchive(encodeDatabaseFile(database, nullptr), archiveUnarchiveOptions());
+        QVERIFY(root);
+        QVERIFY(root->value(u"db_version")->scalar().isFloat32());
+        QVERIFY(!root->value(u"host"));
+    }
+
+    void malformedDatabases_data()
+    {
+        QTest::addColumn<Value>("root");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("no dictionary")
+            << Value::string(u"db"_s) << u"the database file holds no dictionary"_s;
+        QTest::newRow("no sealed contents") << Value::dictionary({{u"db_version"_s, Value::real(1.0)}})
+                                            << u"the database file holds no archive contents"_s;
+        QTest::newRow("text for the sealed contents")
+            << Value::dictionary({{u"companyData"_s, Value::string(u"x"_s)}})
+            << u"the database entry \u201ccompanyData\u201d has the wrong kind of value"_s;
+        QTest::newRow("number for the host")
+            << Value::dictionary({{u"host"_s, Value::integer(1)}, {u"companyData"_s, Value::data("x")}})
+            << u"the database entry \u201chost\u201d has the wrong kind of value"_s;
+    }
+
+    void malformedDatabases()
+    {
+        QFETCH(Value, root);
+        QFETCH(QString, error);
+        QString actual;
+        QVERIFY(!decodeDatabaseFile(vellora::keyed::archive(root), &actual));
+        QCOMPARE(actual, error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseFile)
+#include "tst_databasefile.moc"

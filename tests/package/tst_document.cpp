@@ -1,0 +1,485 @@
+#include "fakeui.h"
+
+#include "localize/localizedstring.h"
+#include "model/packageentry.h"
+#include "model/velloracontainer.h"
+#include "model/velloradocument.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "package/databasefile.h"
+#include "package/document.h"
+#include "package/packageformat.h"
+#include "package/sealsalt.h"
+#include "platform/system/hostidentity.h"
+#include "values/md5.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vellora::FileWrapper;
+
+namespace {
+
+const QString typeName = QString(packageformat::typeName);
+
+// A record with its folder in the package image, as an import leaves it.
+std::shared_ptr<VelloraDocument> addRecord(Document &document, const std::shared_ptr<VelloraGroup> &group,
+                                           const QString &name, const QByteArray &bytes, const QString &kind)
+{
+    auto record = VelloraDocument::create();
+    record->setName(name);
+    record->setTitle(name);
+    record->setFileKind(kind);
+    record->setPath(u"Files/%1/%2"_s.arg(record->uniqueID(), name));
+    record->setIconPath(record->path() + u".png"_s);
+    record->setString(saltedMd5String(bytes, document.sealSalt()));
+    auto folder = FileWrapper::directory();
+    if (!folder->addChild(name, FileWrapper::regularFile(encodePackageEntry({bytes, "png", {}}))) ||
+        !folder->addChild(name + u".png"_s, FileWrapper::regularFile("png")))
+        return nullptr;
+    document.checkForFilesWrapper();
+    if (!document.filesFileWrapper()->addChild(record->uniqueID(), folder))
+        return nullptr;
+    record->setParent(group.get());
+    group->setDocuments(group->documents() << record);
+    return record;
+}
+
+std::shared_ptr<VelloraGroup> addGroup(Document &document, const QString &title)
+{
+    auto group = VelloraGroup::create();
+    group->setGroupTitle(title);
+    group->setParent(document.container().get());
+    document.container()->setGroups(document.container()->groups() << group);
+    return group;
+}
+
+// Rewrites the stored database file with a change.
+bool editDatabase(const QString &packagePath, const std::function<void(DatabaseFile &)> &edit)
+{
+    QFile file(packagePath + u"/Vellora.vlrdb"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::optional<DatabaseFile> database = decodeDatabaseFile(file.readAll(), nullptr);
+    file.close();
+    if (!database)
+        return false;
+    edit(*database);
+    const QByteArray bytes = encodeDatabaseFile(*database, nullptr);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+std::optional<DatabaseFile> storedDatabase(const QString &packagePath)
+{
+    QFile file(packagePath + u"/Vellora.vlrdb"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeDatabaseFile(file.readAll(), nullptr);
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString packagePath(const QString &name) const { return m_dir.filePath(name + u".vlrdoc"_s); }
+
+    // A saved archive with groups A (records 1, 2) and B (record 3), closed regularly.
+    QString savedArchive(const QString &name)
+    {
+        FakeUi ui;
+        Document document;
+        document.windowControllerDidLoadNib(&ui);
+        const auto a = addGroup(document, u"A"_s);
+        const auto b = addGroup(document, u"B"_s);
+        addRecord(document, a, u"one"_s, "1111", u"PDF"_s);
+        addRecord(document, a, u"two"_s, "2222", u"PDF"_s);
+        addRecord(document, b, u"three"_s, "3333", u"JPEG"_s);
+        QString error;
+        const QString path = packagePath(name);
+        if (!document.saveToURL(path, &error))
+            qWarning() << error;
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Every delay of the controller a thousand times shorter.
+        qputenv("VELLORA_TIME_SCALE", "0.001");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void newArchiveAfterWindowSetUp()
+    {
+        FakeUi ui;
+        Document document;
+        document.windowControllerDidLoadNib(&ui);
+        QVERIFY(document.isInitialDataCreated());
+        QVERIFY(document.isDataLoaded());
+        QCOMPARE(document.container()->containerTitle(), localizedString(u"NEW_CONTAINER_TITLE"_s));
+        QVERIFY(document.allGroups().isEmpty());
+        QVERIFY(document.container()->logEntries().isEmpty());
+        QVERIFY(document.indexDictionary().entries().isEmpty());
+        QVERIFY(!document.preferences()->validationPosssible());
+        QVERIFY(document.preferences()->autoSaveBOOL());
+        QCOMPARE(document.sealSalt().size(), 43);
+        QCOMPARE(document.preferences()->parent(), &document);
+        QVERIFY(document.filesFileWrapper());
+    }
+
+    void firstSaveWritesThePackage()
+    {
+        const QString path = savedArchive(u"first"_s);
+        const QStringList folders = QDir(path + u"/Files"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.size(), 3);
+        for (const QString &folder : folders)
+            QCOMPARE(QDir(path + u"/Files/"_s + folder).entryList(QDir::Files).size(), 2);
+
+        const std::optional<DatabaseFile> database = storedDatabase(path);
+        QVERIFY(database);
+        QCOMPARE(database->dbVersion, 1.0f);
+        QVERIFY(database->isInitialDataCreated);
+        // A new archive was never opened, so it carries no open marker.
+        QVERIFY(!database->isAlreadyOpen);
+        QVERIFY(!database->host);
+        QCOMPARE(database->companyString, saltedMd5String(database->companyData, sealSalt()));
+    }
+
+    void reopenedArchiveLinksParentsAndMayBeVerified()
+    {
+        const QString path = savedArchive(u"reopen"_s);
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY2(document.readFromURL(path, typeName, &error), qPrintable(error.failureReason));
+        QVERIFY(ui.alerts.isEmpty());
+        QVERIFY(document.isAlreadyOpen());
+        QCOMPARE(document.host(), currentHostText());
+        document.windowControllerDidLoadNib(&ui);
+        QVERIFY(document.preferences()->validationPosssible());
+        QVERIFY(!document.isDirty()); // the marker change came before the window existed
+        const VelloraDocumentList records = document.allDocuments();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records.at(0)->title(), u"one"_s);
+        QCOMPARE(records.at(2)->title(), u"three"_s);
+        for (const auto &record : records) {
+            QCOMPARE(record->document(), &document);
+            QVERIFY2(!record->isFileCorrupted(), qPrintable(record->title()));
+        }
+        QCOMPARE(document.itemForID(records.at(2)->uniqueID()), records.at(2));
+        QCOMPARE(document.itemForID(document.allGroups().at(0)->databaseObjectUniqueID()), nullptr);
+        QCOMPARE(document.allFileKinds().size(), 2);
+        QCOMPARE(saltedMd5String(document.clientData(), document.sealSalt()), document.companyString());
+    }
+
+    void archiveHeldElsewhere_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("quit") << AlertFirstButtonReturn << false;
+        QTest::newRow("continue") << AlertSecondButtonReturn << true;
+    }
+
+    void archiveHeldElsewhere()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, opens);
+        const QString path = savedArchive(u"elsewhere-"_s + QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(editDatabase(path, [](DatabaseFile &database) {
+            database.isAlreadyOpen = true;
+            database.host = u"buero-pc (Erika Mustermann)"_s;
+        }));
+        FakeUi ui;
+        ui.alertAnswer = answer;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QCOMPARE(document.readFromURL(path, typeName, &error), opens);
+        QCOMPARE(ui.alerts.size(), 1);
+        const AlertRequest &alert = ui.alerts.constFirst();
+        QCOMPARE(alert.title, localizedString(u"Warning!"_s));
+        QCOMPARE(alert.text, localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_1"_s) +
+                                 u"\"buero-pc (Erika Mustermann)\"\n\n"_s +
+                                 localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_2"_s));
+        QCOMPARE(alert.buttons,
+                 (QStringList{localizedString(u"Quit_App"_s), localizedString(u"Continue\u2026"_s)}));
+        if (opens) {
+            QCOMPARE(document.host(), currentHostText());
+        } else {
+            QCOMPARE(error.description, localizedString(u"Warning!"_s));
+            QCOMPARE(error.failureReason, alert.text);
+            QTRY_COMPARE(ui.terminations, 1);
+        }
+    }
+
+    void sameHostAfterACrashOpensWithoutAQuestion()
+    {
+        const QString path = savedArchive(u"crash"_s);
+        QVERIFY(editDatabase(path, [](DatabaseFile &database) {
+            database.isAlreadyOpen = true;
+            database.host = currentHostText();
+        }));
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, typeName, &error));
+        QVERIFY(ui.alerts.isEmpty());
+    }
+
+    void refusedArchives_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("reason");
+
+        const QString openError = localizedString(u"DOCUMENT_OPEN_ERROR."_s);
+        QTest::newRow("newer version")
+            << u"version"_s << openError << localizedString(u"APP_VERSION_TOO_OLD_ALERT"_s);
+        QTest::newRow("database missing")
+            << u"missing"_s << openError << localizedString(u"DOCUMENT_DAMAGED_REASON"_s);
+        QTest::newRow("database no keyed archive")
+            << u"garbage"_s << openError << localizedString(u"DOCUMENT_DAMAGED_REASON"_s);
+        QTest::newRow("sealed bytes no keyed archive")
+            << u"contents"_s << openError << localizedString(u"DOCUMENT_DAMAGED_REASON"_s);
+    }
+
+    void refusedArchives()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, description);
+        QFETCH(QString, reason);
+        const QString path = savedArchive(u"refused-"_s + QString::fromUtf8(QTest::currentDataTag()));
+        const QString databasePath = path + u"/Vellora.vlrdb"_s;
+        if (damage == u"version") {
+            QVERIFY(editDatabase(path, [](DatabaseFile &database) { database.dbVersion = 1.5f; }));
+        } else if (damage == u"missing") {
+            QVERIFY(QFile::remove(databasePath));
+        } else if (damage == u"garbage") {
+            QFile file(databasePath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("bplist00 but nothing else");
+        } else {
+            QVERIFY(editDatabase(path, [](DatabaseFile &database) { database.companyData = "junk"; }));
+        }
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(!document.readFromURL(path, typeName, &error));
+        QCOMPARE(error.description, description);
+        QVERIFY2(error.failureReason.startsWith(reason), qPrintable(error.failureReason));
+        QVERIFY(ui.alerts.isEmpty());
+        QVERIFY(!document.container());
+    }
+
+    void wrongTypeNameIsRefusedWithoutText()
+    {
+        Document document;
+        DocumentError error;
+        QVERIFY(!document.readFromURL(savedArchive(u"type"_s), u"Other Document"_s, &error));
+        QVERIFY(error.description.isEmpty());
+    }
+
+    void settingsAndSelectionLieOutsideTheSeal()
+    {
+        const QString path = savedArchive(u"seal"_s);
+        const std::optional<DatabaseFile> before = storedDatabase(path);
+        QVERIFY(editDatabase(path, [](DatabaseFile &database) {
+            database.indexDictionary = vellora::keyed::Value::dictionary(
+                {{u"groupsSelection"_s, vellora::keyed::Value::integer(1)}});
+        }));
+        const std::optional<DatabaseFile> after = storedDatabase(path);
+        QCOMPARE(after->companyData, before->companyData);
+        QCOMPARE(after->companyString, before->companyString);
+    }
+
+    void deletedRecordFoldersGoAtTheNextSave()
+    {
+        const QString path = savedArchive(u"delete"_s);
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, typeName, &error));
+        document.windowControllerDidLoadNib(&ui);
+        const auto group = document.allGroups().constFirst();
+        const auto removed = group->documents().constFirst();
+        group->setDocuments(group->documents().mid(1));
+        document.deleteIDSArray().append(removed->uniqueID());
+        QString saveError;
+        QVERIFY2(document.saveToURL(path, &saveError), qPrintable(saveError));
+        QVERIFY(!QDir(path + u"/Files/"_s + removed->uniqueID()).exists());
+        QCOMPARE(QDir(path + u"/Files"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+        // Saving again with the identifier still listed changes nothing.
+        QVERIFY(document.saveToURL(path, &saveError));
+        QCOMPARE(QDir(path + u"/Files"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    void changeTracking_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("dirty");
+        QTest::newRow("done") << int(Document::ChangeDone) << true;
+        QTest::newRow("undone") << int(Document::ChangeUndone) << true;
+        QTest::newRow("read other contents") << int(Document::ChangeReadOtherContents) << true;
+        QTest::newRow("redone") << int(Document::ChangeRedone) << true;
+        QTest::newRow("cleared") << int(Document::ChangeCleared) << false;
+        QTest::newRow("unknown") << 17 << false;
+    }
+
+    void changeTracking()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, dirty);
+        FakeUi ui;
+        Document document;
+        document.updateChangeCount(Document::ChangeDone); // no window yet: no effect
+        QVERIFY(!document.isDirty());
+        document.windowControllerDidLoadNib(&ui);
+        document.updateChangeCount(kind);
+        QCOMPARE(document.isDirty(), dirty);
+        QCOMPARE(ui.editedMark, dirty);
+        document.updateChangeCount(Document::ChangeAutosaved);
+        QVERIFY(!document.isDirty());
+    }
+
+    void keyedChangeReachesTheController()
+    {
+        FakeUi ui;
+        Document document;
+        document.windowControllerDidLoadNib(&ui);
+        const auto group = addGroup(document, u"G"_s);
+        group->setValue(u"groupTitle", u"Belege"_s);
+        QVERIFY(!document.isDirty());
+        QTRY_VERIFY(document.isDirty());
+    }
+
+    void selectionIsSavedAndRestored()
+    {
+        FakeUi ui;
+        Document document;
+        document.windowControllerDidLoadNib(&ui);
+        ui.groupRow = 1;
+        document.saveSelectionIndexes();
+        const vellora::keyed::Value saved = document.indexDictionary();
+        QCOMPARE(saved.value(u"documentsSelection")->scalar().toInteger(), Document::notFoundIndex);
+        QCOMPARE(saved.value(u"groupsSelection")->scalar().toInteger(), 1);
+
+        ui.selections.clear();
+        document.setSelectionIndex();
+        QCOMPARE(ui.selections, (QStringList{u"document:none"_s, u"group:none"_s}));
+        QTRY_COMPARE(ui.selections.size(), 4);
+        QCOMPARE(ui.selections.mid(2), (QStringList{u"group:1"_s, u"document:none"_s}));
+    }
+
+    void closingAlwaysSavesAndClearsTheMarker()
+    {
+        const QString path = savedArchive(u"close"_s);
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, typeName, &error));
+        document.windowControllerDidLoadNib(&ui);
+        QVERIFY(document.saveToURL(path, nullptr));
+        QVERIFY(storedDatabase(path)->isAlreadyOpen);
+
+        std::optional<bool> closed;
+        document.shouldCloseWindowController([&](bool saved, const QString &) { closed = saved; });
+        QTRY_VERIFY(closed.has_value());
+        QVERIFY(*closed);
+        const std::optional<DatabaseFile> database = storedDatabase(path);
+        QVERIFY(!database->isAlreadyOpen);
+        QCOMPARE(database->host, std::optional<QString>(u""_s));
+    }
+
+    void periodicSaveFollowsTheSetting_data()
+    {
+        QTest::addColumn<bool>("autoSave");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void periodicSaveFollowsTheSetting()
+    {
+        QFETCH(bool, autoSave);
+        const QString path = savedArchive(u"autosave-"_s + QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(editDatabase(path, [autoSave](DatabaseFile &database) {
+            QList<vellora::keyed::Entry> fields = database.preferences.entries();
+            for (auto &field : fields) {
+                if (field.first == u"autoSaveBOOL")
+                    field.second = vellora::keyed::Value::boolean(autoSave);
+            }
+            database.preferences = vellora::keyed::Value::object(database.preferences.classes(), fields);
+        }));
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, typeName, &error));
+        document.windowControllerDidLoadNib(&ui);
+        QTest::qWait(1200); // more than three periods of the shortened 360 seconds
+        // Only a save writes the marker of this opening.
+        QCOMPARE(storedDatabase(path)->isAlreadyOpen, autoSave);
+    }
+
+    void menuCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("mainView");
+        QTest::addColumn<bool>("keyWindow");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("nothing before the main view")
+            << u"anyCommand:"_s << false << true << true << true << false;
+        QTest::newRow("other commands always") << u"anyCommand:"_s << true << false << false << false << true;
+        QTest::newRow("preferences need the set-up")
+            << u"showPreferencesWindow:"_s << true << true << true << true << false;
+        QTest::newRow("new group in the key window")
+            << u"mainViewNewGroupAction:"_s << true << true << false << false << true;
+        QTest::newRow("new group elsewhere")
+            << u"mainViewNewGroupAction:"_s << true << false << true << true << false;
+        QTest::newRow("new document needs a group")
+            << u"mainViewNewDocumentAction:"_s << true << true << false << true << false;
+        QTest::newRow("scanner with a group")
+            << u"showScannerSheet:"_s << true << true << true << false << true;
+        QTest::newRow("delete record needs a record")
+            << u"mainViewDeleteDocumentAction:"_s << true << true << true << false << false;
+        QTest::newRow("quick look with a record")
+            << u"mainViewQuickLookDocumentAction:"_s << true << true << false << true << true;
+    }
+
+    void menuCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, mainView);
+        QFETCH(bool, keyWindow);
+        QFETCH(bool, group);
+        QFETCH(bool, record);
+        QFETCH(bool, enabled);
+        FakeUi ui;
+        Document document;
+        document.windowControllerDidLoadNib(&ui);
+        document.setMainViewLoaded(mainView);
+        ui.keyWindow = keyWindow;
+        ui.groupRow = group ? std::optional<qint64>(0) : std::nullopt;
+        ui.documentRow = record ? std::optional<qint64>(0) : std::nullopt;
+        QCOMPARE(document.validateUserInterfaceItem(command), enabled);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"
