@@ -7,6 +7,7 @@
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
+#include "package/databasefile.h"
 #include "package/packageformat.h"
 #include "platform/keyed/keyedunarchiver.h"
 #include "values/md5.h"
@@ -14,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -64,11 +66,6 @@ std::unique_ptr<CliArchive> openForReading(const QString &path)
     if (!archive)
         printError(u"Cannot open %1: %2"_s.arg(path, error));
     return archive;
-}
-
-QString yesNo(bool value)
-{
-    return value ? u"yes"_s : u"no"_s;
 }
 
 int runNew(const QStringList &arguments)

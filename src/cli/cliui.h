@@ -13,6 +13,8 @@ public:
     int runModalAlert(const AlertRequest &alert) override;
     void setDocumentEdited(bool) override {}
     bool isKeyWindow() const override { return true; }
+    // Without tables the selection saved by the window stays as it is.
+    bool showsTables() const override { return false; }
     std::optional<qint64> selectedGroupRow() const override { return std::nullopt; }
     std::optional<qint64> selectedDocumentRow() const override { return std::nullopt; }
     void selectGroupRow(std::optional<qint64>) override {}

@@ -363,7 +363,7 @@ void Document::setDirty(bool dirty)
 
 void Document::saveSelectionIndexes()
 {
-    if (!m_ui)
+    if (!m_ui || !m_ui->showsTables())
         return;
     QList<Entry> entries;
     for (const Entry &entry : m_indexDictionary.entries()) {
@@ -378,7 +378,7 @@ void Document::saveSelectionIndexes()
 
 void Document::setSelectionIndex()
 {
-    if (!m_ui)
+    if (!m_ui || !m_ui->showsTables())
         return;
     m_ui->selectDocumentRow(std::nullopt);
     m_ui->selectGroupRow(std::nullopt);

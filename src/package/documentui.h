@@ -33,6 +33,8 @@ public:
     virtual void setDocumentEdited(bool edited) = 0;
     virtual bool isKeyWindow() const = 0;
 
+    // Whether there are groups and documents tables whose selection is saved with the archive.
+    virtual bool showsTables() const { return true; }
     // Selected rows of the groups and documents tables; nullopt when nothing is selected.
     virtual std::optional<qint64> selectedGroupRow() const = 0;
     virtual std::optional<qint64> selectedDocumentRow() const = 0;

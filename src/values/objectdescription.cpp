@@ -1,5 +1,7 @@
 #include "values/objectdescription.h"
 
+#include "values/date.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -25,6 +27,10 @@ QString objectDescription(const QVariant &value)
     case QMetaType::QStringList:
         return value.toStringList().join(u", "_s);
     default:
+        if (value.metaType() == QMetaType::fromType<Date>()) {
+            const QDateTime time = value.value<Date>().toDateTime();
+            return time.isValid() ? time.toUTC().toString(u"yyyy-MM-dd HH:mm:ss +0000"_s) : u"(null)"_s;
+        }
         return value.toString();
     }
 }
