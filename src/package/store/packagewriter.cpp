@@ -76,6 +76,32 @@ FileWrapper::Pointer readFolderBack(int folderFd, const QByteArray &name, QStrin
     return FileWrapper::readTree(u"/proc/self/fd/%1"_s.arg(fd.fd()), errorString);
 }
 
+// The saved package as a tree: the records in `readBack` come from the folder `filesFd` on disk,
+// so that their bytes leave memory; the others are the caller's nodes, which already read from
+// there. A record that cannot be read back keeps the caller's node: the save is done anyway.
+FileWrapper::Pointer savedTree(const PackageContents &contents, int filesFd, const QSet<QString> &readBack,
+                               const QString &path)
+{
+    FileWrapper::Pointer files = FileWrapper::directory();
+    const QMap<QString, FileWrapper::Pointer> &records = contents.files->children();
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        FileWrapper::Pointer record = it.value();
+        if (readBack.contains(it.key())) {
+            QString detail;
+            if (FileWrapper::Pointer onDisk = readFolderBack(filesFd, it.key().toUtf8(), &detail))
+                record = std::move(onDisk);
+            else
+                qCWarning(velloraLog, "The record folder \"%s\" of \"%s\" could not be read back: %s",
+                          qUtf8Printable(it.key()), qUtf8Printable(path), qUtf8Printable(detail));
+        }
+        static_cast<void>(files->addChild(it.key(), std::move(record)));
+    }
+    FileWrapper::Pointer package = FileWrapper::directory();
+    static_cast<void>(package->addChild(DatabaseFileName.toString(), contents.database));
+    static_cast<void>(package->addChild(FilesFolderName.toString(), std::move(files)));
+    return package;
+}
+
 // A save into an existing package. Until the new database is in place every step can be undone,
 // and the destructor undoes what a failed save left.
 class PackageUpdate
@@ -105,7 +131,6 @@ private:
     void removeFromFiles(const QByteArray &name);
     void removeUnlisted(const FileWrapper &files, const QList<QByteArray> &namesBefore);
     void rollBack();
-    FileWrapper::Pointer savedTree(const PackageContents &contents);
 
     QString m_path;
     FileDescriptor m_package;
@@ -167,7 +192,7 @@ FileWrapper::Pointer PackageUpdate::run(const PackageContents &contents, QString
         return nullptr;
     }
     removeUnlisted(*contents.files, *namesBefore);
-    return savedTree(contents);
+    return savedTree(contents, m_files->fd(), m_readBack, m_path);
 }
 
 bool PackageUpdate::isPackage()
@@ -325,28 +350,6 @@ void PackageUpdate::rollBack()
     static_cast<void>(disk::syncFolder(m_files->fd()));
 }
 
-FileWrapper::Pointer PackageUpdate::savedTree(const PackageContents &contents)
-{
-    FileWrapper::Pointer files = FileWrapper::directory();
-    const QMap<QString, FileWrapper::Pointer> &records = contents.files->children();
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        FileWrapper::Pointer record = it.value();
-        if (m_readBack.contains(it.key())) {
-            QString detail;
-            if (FileWrapper::Pointer onDisk = readFolderBack(m_files->fd(), it.key().toUtf8(), &detail))
-                record = std::move(onDisk);
-            else
-                qCWarning(velloraLog, "The record folder \"%s\" of \"%s\" could not be read back: %s",
-                          qUtf8Printable(it.key()), qUtf8Printable(m_path), qUtf8Printable(detail));
-        }
-        static_cast<void>(files->addChild(it.key(), std::move(record)));
-    }
-    FileWrapper::Pointer package = FileWrapper::directory();
-    static_cast<void>(package->addChild(DatabaseFileName.toString(), contents.database));
-    static_cast<void>(package->addChild(FilesFolderName.toString(), std::move(files)));
-    return package;
-}
-
 // Leftovers of first saves of this same package that were cut short.
 void removeStaleNewPackages(int parentFd, const QString &packageName)
 {
@@ -396,10 +399,13 @@ FileWrapper::Pointer createPackage(const QString &path, const PackageContents &c
         *errorString = u"Could not flush the folder \"%1\" to disk: %2"_s.arg(parentPath, osError());
         return nullptr;
     }
-    FileWrapper::Pointer saved = FileWrapper::readTree(path, &detail);
-    if (!saved)
-        *errorString = u"The package was saved but could not be read back: %1"_s.arg(detail);
-    return saved;
+    const QStringList records = contents.files->children().keys();
+    const FileDescriptor savedFd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor filesFd(
+        savedFd.isValid() ? beneath::open(savedFd.fd(), FilesFolderName.toUtf8(), O_RDONLY | O_DIRECTORY)
+                          : -1);
+    return savedTree(contents, filesFd.fd(), QSet<QString>(records.cbegin(), records.cend()), path);
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 //   vellora_store_savedriver save <scenario> <package> [--announce]
 //   vellora_store_savedriver read <package>
 //
-// save: exit status 0 when the save succeeded, 1 with the message on stderr when it failed. With
-// --announce, "ready" goes to stdout just before the save starts.
+// save: exit status 0 when the save succeeded, FailedExitCode with the message on stderr when it
+// failed. With --announce, "ready" goes to stdout just before the save starts.
 // read: the records of the package read, one a line, on stdout.
 
+#include "driverrun.h"
 #include "standinpackage.h"
 
 #include "package/store/packagestore.h"
@@ -23,7 +24,7 @@ namespace {
 int fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
-    return 1;
+    return storetest::FailedExitCode;
 }
 
 int save(const QString &scenarioName, const QString &packagePath, bool announce)
