@@ -1,6 +1,7 @@
 #include "package/store/packageentry.h"
 
-#include "package/store/packagelayout.h"
+#include "package/packageformat.h"
+
 #include "package/store/temporaryname.h"
 
 #include "platform/filewrapper/beneathopen.h"
@@ -39,7 +40,7 @@ std::unique_ptr<QIODevice> openPackageEntry(const QString &packagePath, const QS
 {
     using Kind = EntryError::Kind;
     const QStringList parts = relativePath.split(u'/');
-    if (parts.size() != 3 || parts[0] != FilesFolderName || !isValidFileName(parts[1]) ||
+    if (parts.size() != 3 || parts[0] != packageformat::filesFolderName || !isValidFileName(parts[1]) ||
         !isValidFileName(parts[2]) || isTemporaryName(parts[1]))
         return fail(error, Kind::Missing, u"\"%1\" is not the path of a record's file"_s.arg(relativePath));
 

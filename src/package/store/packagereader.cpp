@@ -1,5 +1,5 @@
+#include "package/packageformat.h"
 #include "package/store/diskfolder.h"
-#include "package/store/packagelayout.h"
 #include "package/store/packagestore.h"
 #include "package/store/temporaryname.h"
 
@@ -42,24 +42,25 @@ FileWrapper::Pointer readPackage(const QString &packagePath, QString *errorStrin
     FileWrapper::Pointer tree = FileWrapper::readTree(packagePath, &detail);
     if (!tree)
         return fail(u"Could not read the package: %1"_s.arg(detail));
-    const FileWrapper::Pointer database = tree->child(DatabaseFileName.toString());
+    const FileWrapper::Pointer database = tree->child(packageformat::databaseFileName.toString());
     if (!database || !database->isRegularFile())
         return fail(u"\"%1\" is not a Vellora package: it holds no database file \"%2\""_s.arg(
-            packagePath, DatabaseFileName));
-    const FileWrapper::Pointer files = tree->child(FilesFolderName.toString());
+            packagePath, packageformat::databaseFileName));
+    const FileWrapper::Pointer files = tree->child(packageformat::filesFolderName.toString());
     if (files && !files->isDirectory())
-        return fail(
-            u"\"%1\" is not a Vellora package: \"%2\" is not a folder"_s.arg(packagePath, FilesFolderName));
+        return fail(u"\"%1\" is not a Vellora package: \"%2\" is not a folder"_s.arg(
+            packagePath, packageformat::filesFolderName));
 
     // Opened again only to tidy up; a read-only package fails here and still opens.
     beneath::FileDescriptor packageFd(
         ::open(QFile::encodeName(packagePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     dropLeftovers(*tree, packageFd.fd());
     if (files) {
-        beneath::FileDescriptor filesFd(
-            packageFd.isValid()
-                ? beneath::open(packageFd.fd(), FilesFolderName.toUtf8(), O_RDONLY | O_DIRECTORY)
-                : -1);
+        beneath::FileDescriptor filesFd(packageFd.isValid()
+                                            ? beneath::open(packageFd.fd(),
+                                                            QByteArray(packageformat::filesFolderName.data()),
+                                                            O_RDONLY | O_DIRECTORY)
+                                            : -1);
         dropLeftovers(*files, filesFd.fd());
     }
     return tree;

@@ -1,5 +1,5 @@
+#include "package/packageformat.h"
 #include "package/store/diskfolder.h"
-#include "package/store/packagelayout.h"
 #include "package/store/packagestore.h"
 #include "package/store/recordcomparison.h"
 #include "package/store/temporaryname.h"
@@ -47,12 +47,13 @@ std::optional<PackageContents> checkedContents(const FileWrapper::Pointer &packa
     };
     if (!package || !package->isDirectory())
         return refuse(u"the package to write is not a folder"_s);
-    PackageContents contents{package->child(DatabaseFileName.toString()),
-                             package->child(FilesFolderName.toString())};
+    PackageContents contents{package->child(packageformat::databaseFileName.toString()),
+                             package->child(packageformat::filesFolderName.toString())};
     if (!contents.database || !contents.database->isRegularFile())
-        return refuse(u"the package to write has no database file \"%1\""_s.arg(DatabaseFileName));
+        return refuse(
+            u"the package to write has no database file \"%1\""_s.arg(packageformat::databaseFileName));
     if (!contents.files || !contents.files->isDirectory())
-        return refuse(u"the package to write has no folder \"%1\""_s.arg(FilesFolderName));
+        return refuse(u"the package to write has no folder \"%1\""_s.arg(packageformat::filesFolderName));
     for (auto it = contents.files->children().cbegin(); it != contents.files->children().cend(); ++it) {
         if (!it.value()->isDirectory())
             return refuse(u"the record \"%1\" is not a folder"_s.arg(it.key()));
@@ -97,8 +98,8 @@ FileWrapper::Pointer savedTree(const PackageContents &contents, int filesFd, con
         static_cast<void>(files->addChild(it.key(), std::move(record)));
     }
     FileWrapper::Pointer package = FileWrapper::directory();
-    static_cast<void>(package->addChild(DatabaseFileName.toString(), contents.database));
-    static_cast<void>(package->addChild(FilesFolderName.toString(), std::move(files)));
+    static_cast<void>(package->addChild(packageformat::databaseFileName.toString(), contents.database));
+    static_cast<void>(package->addChild(packageformat::filesFolderName.toString(), std::move(files)));
     return package;
 }
 
@@ -135,8 +136,8 @@ private:
     QString m_path;
     FileDescriptor m_package;
     std::optional<FileDescriptor> m_files;
-    // Temporary names in "Files" that this save made: written, half-written or holding a
-    // replaced record folder.
+    // Temporary names in "Files" of record folders that this save wrote, in part or whole, and
+    // that did not reach their final names.
     QList<QByteArray> m_temporaries;
     // Record folders that this save put under their final names where there was nothing before.
     QList<QByteArray> m_placed;
@@ -158,7 +159,8 @@ FileWrapper::Pointer PackageUpdate::run(const PackageContents &contents, QString
     }
     const std::optional<QList<QByteArray>> namesBefore = disk::listNames(m_files->fd());
     if (!namesBefore) {
-        *errorString = u"Could not list the folder \"%1\": %2"_s.arg(FilesFolderName, osError());
+        *errorString =
+            u"Could not list the folder \"%1\": %2"_s.arg(packageformat::filesFolderName, osError());
         return nullptr;
     }
     const QSet<QByteArray> onDisk(namesBefore->cbegin(), namesBefore->cend());
@@ -178,7 +180,8 @@ FileWrapper::Pointer PackageUpdate::run(const PackageContents &contents, QString
         }
     }
     if ((!m_placed.isEmpty() || !m_exchanged.isEmpty()) && !disk::syncFolder(m_files->fd())) {
-        *errorString = u"Could not flush the folder \"%1\" to disk: %2"_s.arg(FilesFolderName, osError());
+        *errorString =
+            u"Could not flush the folder \"%1\" to disk: %2"_s.arg(packageformat::filesFolderName, osError());
         return nullptr;
     }
     if (!writeDatabase(*contents.database)) {
@@ -200,29 +203,32 @@ bool PackageUpdate::isPackage()
     struct stat status
     {
     };
-    if (::fstatat(m_package.fd(), DatabaseFileName.toUtf8().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(m_package.fd(), QByteArray(packageformat::databaseFileName.data()).constData(), &status,
+                  AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(status.st_mode))
         return true;
     return fail(
         u"Could not save: \"%1\" is not a Vellora package (it holds no database file \"%2\"); it was left "
-        u"unchanged"_s.arg(m_path, DatabaseFileName));
+        u"unchanged"_s.arg(m_path, packageformat::databaseFileName));
 }
 
 bool PackageUpdate::openFilesFolder()
 {
-    const QByteArray name = FilesFolderName.toUtf8();
+    const QByteArray name = QByteArray(packageformat::filesFolderName.data());
     m_files.emplace(beneath::open(m_package.fd(), name, O_RDONLY | O_DIRECTORY));
     if (m_files->isValid())
         return true;
     if (errno != ENOENT)
-        return fail(u"Could not open the folder \"%1\": %2"_s.arg(FilesFolderName, osError()));
+        return fail(u"Could not open the folder \"%1\": %2"_s.arg(packageformat::filesFolderName, osError()));
     if (::mkdirat(m_package.fd(), name.constData(), 0755) != 0)
-        return fail(u"Could not create the folder \"%1\": %2"_s.arg(FilesFolderName, osError()));
+        return fail(
+            u"Could not create the folder \"%1\": %2"_s.arg(packageformat::filesFolderName, osError()));
     m_files.emplace(beneath::open(m_package.fd(), name, O_RDONLY | O_DIRECTORY));
     if (!m_files->isValid())
-        return fail(u"Could not open the folder \"%1\": %2"_s.arg(FilesFolderName, osError()));
+        return fail(u"Could not open the folder \"%1\": %2"_s.arg(packageformat::filesFolderName, osError()));
     if (!disk::syncFolder(m_files->fd()) || !disk::syncFolder(m_package.fd()))
-        return fail(u"Could not flush the folder \"%1\" to disk: %2"_s.arg(FilesFolderName, osError()));
+        return fail(u"Could not flush the folder \"%1\" to disk: %2"_s.arg(packageformat::filesFolderName,
+                                                                           osError()));
     return true;
 }
 
@@ -234,7 +240,7 @@ bool PackageUpdate::placeRecord(const QString &name, const FileWrapper &record)
     m_temporaries.append(temporaryName);
     QString detail;
     // writeTree() flushes every file and folder it makes, and "Files" for the new name.
-    if (!record.writeTree(m_path + u'/' + FilesFolderName + u'/' + temporary, &detail))
+    if (!record.writeTree(m_path + u'/' + packageformat::filesFolderName + u'/' + temporary, &detail))
         return fail(u"Could not write the record folder \"%1\": %2"_s.arg(name, detail));
     if (::renameat2(m_files->fd(), temporaryName.constData(), m_files->fd(), finalName.constData(),
                     RENAME_NOREPLACE) == 0) {
@@ -259,7 +265,7 @@ bool PackageUpdate::writeDatabase(const FileWrapper &database)
     const std::optional<QByteArray> bytes = database.contents(&detail);
     if (!bytes)
         return fail(u"Could not read the new database: %1"_s.arg(detail));
-    const QByteArray temporary = temporaryNameFor(DatabaseFileName.toString()).toUtf8();
+    const QByteArray temporary = temporaryNameFor(packageformat::databaseFileName.toString()).toUtf8();
     FileDescriptor fd(beneath::open(m_package.fd(), temporary, O_WRONLY | O_CREAT | O_EXCL, 0644));
     if (!fd.isValid())
         return fail(u"Could not create the database file: %1"_s.arg(osError()));
@@ -281,7 +287,7 @@ bool PackageUpdate::writeDatabase(const FileWrapper &database)
     if (!fd.close())
         return fail(u"Could not write the database file: %1"_s.arg(osError()));
     if (::renameat(m_package.fd(), temporary.constData(), m_package.fd(),
-                   DatabaseFileName.toUtf8().constData()) != 0)
+                   QByteArray(packageformat::databaseFileName.data()).constData()) != 0)
         return fail(u"Could not move the database file into place: %1"_s.arg(osError()));
     m_databaseTemporary.clear();
     m_committed = true;
@@ -378,8 +384,8 @@ FileWrapper::Pointer createPackage(const QString &path, const PackageContents &c
     removeStaleNewPackages(parent.fd(), packageName);
 
     FileWrapper::Pointer package = FileWrapper::directory();
-    static_cast<void>(package->addChild(DatabaseFileName.toString(), contents.database));
-    static_cast<void>(package->addChild(FilesFolderName.toString(), contents.files));
+    static_cast<void>(package->addChild(packageformat::databaseFileName.toString(), contents.database));
+    static_cast<void>(package->addChild(packageformat::filesFolderName.toString(), contents.files));
     const QString temporary = temporaryNameFor(packageName);
     const QByteArray temporaryName = temporary.toUtf8();
     QString detail;
@@ -403,7 +409,8 @@ FileWrapper::Pointer createPackage(const QString &path, const PackageContents &c
     const FileDescriptor savedFd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const FileDescriptor filesFd(
-        savedFd.isValid() ? beneath::open(savedFd.fd(), FilesFolderName.toUtf8(), O_RDONLY | O_DIRECTORY)
+        savedFd.isValid() ? beneath::open(savedFd.fd(), QByteArray(packageformat::filesFolderName.data()),
+                                          O_RDONLY | O_DIRECTORY)
                           : -1);
     return savedTree(contents, filesFd.fd(), QSet<QString>(records.cbegin(), records.cend()), path);
 }
