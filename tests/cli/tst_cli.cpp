@@ -1,0 +1,139 @@
+#include "package/databasefile.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELLORA_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void helpListsTheCommands()
+    {
+        const Run run = cli({u"--help"_s});
+        QCOMPARE(run.exitCode, 0);
+        for (const QString &command : {u"new PATH"_s, u"info PATH"_s, u"ls PATH"_s, u"dump PATH"_s})
+            QVERIFY2(run.out.contains(command), qPrintable(run.out));
+    }
+
+    void newArchiveCanBeInspected()
+    {
+        const QString path = m_dir.filePath(u"Belege.vlrdoc"_s);
+        Run run = cli({u"new"_s, path, u"--title"_s, u"Belege 2026"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFile::exists(path + u"/Vellora.vlrdb"_s));
+
+        run = cli({u"info"_s, path});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(u"Title:        Belege 2026\n"_s));
+        QVERIFY(run.out.contains(u"Records:      0\n"_s));
+        QVERIFY(run.out.contains(u"Open marker:  closed\n"_s));
+        QVERIFY(run.out.contains(u"Seal:         matches\n"_s));
+
+        run = cli({u"dump"_s, path});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject dump = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(dump.value(u"isAlreadyOpen"_s).toBool(true), false);
+        QCOMPARE(dump.value(u"companyData"_s)[u"archive"_s][u"container"_s][u"containerTitle"_s].toString(),
+                 u"Belege 2026"_s);
+
+        QCOMPARE(cli({u"ls"_s, path}).exitCode, 0);
+    }
+
+    void inspectingWritesNothing()
+    {
+        const QString path = m_dir.filePath(u"Unchanged.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        QFile database(path + u"/Vellora.vlrdb"_s);
+        QVERIFY(database.open(QIODevice::ReadOnly));
+        const QByteArray before = database.readAll();
+        database.close();
+        for (const QString &command : {u"info"_s, u"ls"_s, u"dump"_s})
+            QCOMPARE(cli({command, path}).exitCode, 0);
+        QVERIFY(database.open(QIODevice::ReadOnly));
+        QCOMPARE(database.readAll(), before);
+    }
+
+    void failuresAreReportedInPlainWords_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2 << u"Unknown command"_s;
+        QTest::newRow("missing archive") << QStringList{u"info"_s, u"/nonexistent/X.vlrdoc"_s} << 1
+                                         << u"Cannot open /nonexistent/X.vlrdoc"_s;
+        QTest::newRow("archive exists") << QStringList{u"new"_s, u"EXISTING"_s} << 1 << u"exists already"_s;
+        QTest::newRow("no argument") << QStringList{u"ls"_s} << 2 << u"Expected 1 argument"_s;
+    }
+
+    void failuresAreReportedInPlainWords()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        if (arguments.constLast() == u"EXISTING") {
+            arguments.last() = m_dir.filePath(u"Existing.vlrdoc"_s);
+            QCOMPARE(cli({u"new"_s, arguments.constLast()}).exitCode, 0);
+        }
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void archiveOpenElsewhereIsOnlyReadByInspection()
+    {
+        const QString path = m_dir.filePath(u"Held.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        QFile file(path + u"/Vellora.vlrdb"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        std::optional<DatabaseFile> database = decodeDatabaseFile(file.readAll(), nullptr);
+        file.close();
+        QVERIFY(database);
+        database->isAlreadyOpen = true;
+        database->host = u"empfang (Max Muster)"_s;
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(encodeDatabaseFile(*database, nullptr));
+        file.close();
+
+        const Run run = cli({u"info"_s, path});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(u"Open marker:  open by \"empfang (Max Muster)\""_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
