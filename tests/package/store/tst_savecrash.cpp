@@ -193,7 +193,7 @@ void TestSaveCrash::killAtRandomMoments()
         }
         QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
     }
-    qInfo("%d rounds, %d killed before the save ended: %d left no package, %d the old one, %d the new one",
+    qInfo("%d rounds, %d killed before the driver exited: %d left no package, %d the old one, %d the new one",
           rounds, killedMidway, outcomes.value(InvariantReport::Version::None),
           outcomes.value(InvariantReport::Version::Before), outcomes.value(InvariantReport::Version::After));
     QVERIFY2(rounds == 0 || killedMidway > 0, "no kill fell into a save");
