@@ -5,6 +5,7 @@
 #include "localize/localizedstring.h"
 #include "model/archivecontroller.h"
 #include "model/packageentry.h"
+#include "model/recordfile.h"
 #include "model/vellorapreferences.h"
 #include "platform/filewrapper/filename.h"
 #include "platform/system/delays.h"
@@ -74,6 +75,16 @@ QString recordLines(const VelloraDocument &record)
                                          objectDescription(record.value(u"extension")).toUpper());
 }
 
+// A file of the record's own folder, and only of its own: a path naming another record's folder
+// is not followed.
+std::optional<QByteArray> readOwnRecordFile(const VelloraDocument &record, const QString &relativePath)
+{
+    const ArchiveController *archive = record.document();
+    if (!archive || archive->packagePath().isEmpty() || relativePath.section(u'/', 1, 1) != record.uniqueID())
+        return std::nullopt;
+    return readRecordFile(archive->packagePath(), relativePath);
+}
+
 } // namespace
 
 QString VelloraDocument::fileURL() const
@@ -88,10 +99,7 @@ QString VelloraDocument::imageURL() const
 
 std::optional<QByteArray> VelloraDocument::fileData() const
 {
-    const ArchiveController *archive = document();
-    if (!archive)
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = readRecordFile(archive->packagePath(), path(), uniqueID());
+    const std::optional<QByteArray> bytes = readOwnRecordFile(*this, path());
     const std::optional<PackageEntry> entry = bytes ? decodePackageEntry(*bytes) : std::nullopt;
     return entry ? std::optional<QByteArray>(entry->data) : std::nullopt;
 }
@@ -105,19 +113,17 @@ bool VelloraDocument::isFileCorrupted() const
 
 RecordImage VelloraDocument::quickLook() const
 {
-    const ArchiveController *archive = document();
-    if (!archive || isFileCorrupted())
+    if (isFileCorrupted())
         return {u"Error"_s, {}};
-    const std::optional<QByteArray> preview = readRecordFile(archive->packagePath(), iconPath(), uniqueID());
+    const std::optional<QByteArray> preview = readOwnRecordFile(*this, iconPath());
     return preview ? RecordImage{{}, *preview} : RecordImage{u"defaultFileIcon"_s, {}};
 }
 
 RecordImage VelloraDocument::fileIcon() const
 {
-    const ArchiveController *archive = document();
-    if (!archive || isFileCorrupted())
+    if (isFileCorrupted())
         return {u"Error"_s, {}};
-    const std::optional<QByteArray> bytes = readRecordFile(archive->packagePath(), path(), uniqueID());
+    const std::optional<QByteArray> bytes = readOwnRecordFile(*this, path());
     const std::optional<PackageEntry> entry = bytes ? decodePackageEntry(*bytes) : std::nullopt;
     return entry && entry->fileIcon ? RecordImage{{}, *entry->fileIcon}
                                     : RecordImage{u"defaultFileIcon"_s, {}};

@@ -5,7 +5,7 @@
 #include "saveinvariant.h"
 #include "standinpackage.h"
 
-#include "package/store/packageentry.h"
+#include "model/recordfile.h"
 #include "package/store/packagestore.h"
 
 #include <QDir>
@@ -18,7 +18,6 @@
 
 using namespace Qt::StringLiterals;
 using vellora::FileWrapper;
-using vellora::package::EntryError;
 
 namespace {
 
@@ -75,13 +74,11 @@ void TestPackageHostile::init()
 
 void TestPackageHostile::readsAnEntry()
 {
-    EntryError error;
-    const std::optional<QByteArray> bytes =
-        vellora::package::readPackageEntry(m_package, entryPath(), 1 << 20, &error);
+    RecordFileError error;
+    const std::optional<QByteArray> bytes = readRecordFile(m_package, entryPath(), 1 << 20, &error);
     QVERIFY2(bytes, qPrintable(error.message));
     QCOMPARE(*bytes, storetest::recordFiles(Record).value(u"Scan "_s + Record));
-    const std::unique_ptr<QIODevice> device =
-        vellora::package::openPackageEntry(m_package, entryPath(), &error);
+    const std::unique_ptr<QIODevice> device = openRecordFile(m_package, entryPath(), &error);
     QVERIFY2(device, qPrintable(error.message));
     QCOMPARE(device->readAll(), *bytes);
 }
@@ -114,9 +111,9 @@ void TestPackageHostile::refusesEntryPaths_data()
 void TestPackageHostile::refusesEntryPaths()
 {
     QFETCH(QString, path);
-    EntryError error;
-    QVERIFY(!vellora::package::readPackageEntry(m_package, path, 1 << 20, &error));
-    QCOMPARE(error.kind, EntryError::Kind::Missing);
+    RecordFileError error;
+    QVERIFY(!readRecordFile(m_package, path, 1 << 20, &error));
+    QCOMPARE(error.kind, RecordFileError::Kind::Missing);
     QVERIFY(!error.message.isEmpty());
 }
 
@@ -161,11 +158,11 @@ void TestPackageHostile::hostileEntries()
         QVERIFY(QFile::remove(entry) && QDir().mkpath(entry));
     }
 
-    EntryError error;
-    QVERIFY(!vellora::package::readPackageEntry(m_package, entryPath(), 1 << 20, &error));
-    QCOMPARE(error.kind, EntryError::Kind::Missing);
-    QVERIFY(!vellora::package::openPackageEntry(m_package, entryPath(), &error));
-    QCOMPARE(error.kind, EntryError::Kind::Missing);
+    RecordFileError error;
+    QVERIFY(!readRecordFile(m_package, entryPath(), 1 << 20, &error));
+    QCOMPARE(error.kind, RecordFileError::Kind::Missing);
+    QVERIFY(!openRecordFile(m_package, entryPath(), &error));
+    QCOMPARE(error.kind, RecordFileError::Kind::Missing);
 
     QString message;
     const FileWrapper::Pointer tree = vellora::package::readPackage(m_package, &message);
@@ -177,9 +174,9 @@ void TestPackageHostile::hostileEntries()
 
 void TestPackageHostile::refusesOversizedEntry()
 {
-    EntryError error;
-    QVERIFY(!vellora::package::readPackageEntry(m_package, entryPath(), 2999, &error));
-    QCOMPARE(error.kind, EntryError::Kind::Unreadable);
+    RecordFileError error;
+    QVERIFY(!readRecordFile(m_package, entryPath(), 2999, &error));
+    QCOMPARE(error.kind, RecordFileError::Kind::Unreadable);
     QVERIFY2(error.message.contains(u"larger than 2999 bytes"_s), qPrintable(error.message));
 }
 

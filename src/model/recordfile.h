@@ -11,9 +11,8 @@
 // Reading one record's file from the package on disk, by the relative path the record keeps
 // ("Files/<identifier>/<name>"). Nothing outside the package is ever opened: the path must be
 // exactly those three components, and no symbolic link is followed on the way.
-namespace vellora::package {
 
-struct EntryError
+struct RecordFileError
 {
     enum class Kind {
         // The path is not a record's path, or nothing readable lies there: no such file, a
@@ -27,12 +26,10 @@ struct EntryError
 };
 
 [[nodiscard]] std::unique_ptr<QIODevice>
-openPackageEntry(const QString &packagePath, const QString &relativePath, EntryError *error = nullptr);
+openRecordFile(const QString &packagePath, const QString &relativePath, RecordFileError *error = nullptr);
 
 // The whole file, refused before reading when it is larger than `maxSize`.
-[[nodiscard]] std::optional<QByteArray> readPackageEntry(const QString &packagePath,
-                                                         const QString &relativePath,
-                                                         qint64 maxSize = std::numeric_limits<qint64>::max(),
-                                                         EntryError *error = nullptr);
-
-} // namespace vellora::package
+[[nodiscard]] std::optional<QByteArray> readRecordFile(const QString &packagePath,
+                                                       const QString &relativePath,
+                                                       qint64 maxSize = std::numeric_limits<qint64>::max(),
+                                                       RecordFileError *error = nullptr);

@@ -1,8 +1,4 @@
-#include "package/store/packageentry.h"
-
-#include "package/packageformat.h"
-
-#include "package/store/temporaryname.h"
+#include "model/recordfile.h"
 
 #include "platform/filewrapper/beneathopen.h"
 #include "platform/filewrapper/filename.h"
@@ -16,14 +12,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace vellora::package {
-
 namespace {
 
-std::nullptr_t fail(EntryError *error, EntryError::Kind kind, QString message)
+std::nullptr_t fail(RecordFileError *error, RecordFileError::Kind kind, QString message)
 {
     if (error)
-        *error = EntryError{kind, std::move(message)};
+        *error = RecordFileError{kind, std::move(message)};
     return nullptr;
 }
 
@@ -35,27 +29,29 @@ bool meansMissing(int error)
 
 } // namespace
 
-std::unique_ptr<QIODevice> openPackageEntry(const QString &packagePath, const QString &relativePath,
-                                            EntryError *error)
+std::unique_ptr<QIODevice> openRecordFile(const QString &packagePath, const QString &relativePath,
+                                          RecordFileError *error)
 {
-    using Kind = EntryError::Kind;
+    using Kind = RecordFileError::Kind;
     const QStringList parts = relativePath.split(u'/');
-    if (parts.size() != 3 || parts[0] != packageformat::filesFolderName || !isValidFileName(parts[1]) ||
-        !isValidFileName(parts[2]) || isTemporaryName(parts[1]))
+    if (parts.size() != 3 || parts[0] != u"Files" || !vellora::isValidFileName(parts[1]) ||
+        !vellora::isValidFileName(parts[2]))
         return fail(error, Kind::Missing, u"\"%1\" is not the path of a record's file"_s.arg(relativePath));
 
-    beneath::FileDescriptor package(
+    vellora::beneath::FileDescriptor package(
         ::open(QFile::encodeName(packagePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!package.isValid())
-        return fail(
-            error, Kind::Unreadable,
-            u"The package \"%1\" could not be opened: %2"_s.arg(packagePath, beneath::errorText(errno)));
+        return fail(error, Kind::Unreadable,
+                    u"The package \"%1\" could not be opened: %2"_s.arg(packagePath,
+                                                                        vellora::beneath::errorText(errno)));
     const QByteArray folderPath = (parts[0] + u'/' + parts[1]).toUtf8();
-    beneath::FileDescriptor folder(beneath::open(package.fd(), folderPath, O_RDONLY | O_DIRECTORY));
+    vellora::beneath::FileDescriptor folder(
+        vellora::beneath::open(package.fd(), folderPath, O_RDONLY | O_DIRECTORY));
     if (!folder.isValid()) {
         const int cause = errno;
-        return fail(error, meansMissing(cause) ? Kind::Missing : Kind::Unreadable,
-                    u"\"%1\" could not be opened: %2"_s.arg(relativePath, beneath::errorText(cause)));
+        return fail(
+            error, meansMissing(cause) ? Kind::Missing : Kind::Unreadable,
+            u"\"%1\" could not be opened: %2"_s.arg(relativePath, vellora::beneath::errorText(cause)));
     }
     // Looked at before opening: opening a device can have effects of its own.
     const QByteArray name = parts[2].toUtf8();
@@ -64,21 +60,24 @@ std::unique_ptr<QIODevice> openPackageEntry(const QString &packagePath, const QS
     };
     if (::fstatat(folder.fd(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const int cause = errno;
-        return fail(error, meansMissing(cause) ? Kind::Missing : Kind::Unreadable,
-                    u"\"%1\" could not be examined: %2"_s.arg(relativePath, beneath::errorText(cause)));
+        return fail(
+            error, meansMissing(cause) ? Kind::Missing : Kind::Unreadable,
+            u"\"%1\" could not be examined: %2"_s.arg(relativePath, vellora::beneath::errorText(cause)));
     }
     if (!S_ISREG(status.st_mode))
         return fail(error, Kind::Missing, u"\"%1\" is not a regular file"_s.arg(relativePath));
     // O_NONBLOCK: should a FIFO have taken the file's place since, the open must not block.
-    beneath::FileDescriptor fd(beneath::open(folder.fd(), name, O_RDONLY | O_NONBLOCK));
+    vellora::beneath::FileDescriptor fd(vellora::beneath::open(folder.fd(), name, O_RDONLY | O_NONBLOCK));
     if (!fd.isValid()) {
         const int cause = errno;
-        return fail(error, meansMissing(cause) ? Kind::Missing : Kind::Unreadable,
-                    u"\"%1\" could not be opened: %2"_s.arg(relativePath, beneath::errorText(cause)));
+        return fail(
+            error, meansMissing(cause) ? Kind::Missing : Kind::Unreadable,
+            u"\"%1\" could not be opened: %2"_s.arg(relativePath, vellora::beneath::errorText(cause)));
     }
     if (::fstat(fd.fd(), &status) != 0)
-        return fail(error, Kind::Unreadable,
-                    u"\"%1\" could not be examined: %2"_s.arg(relativePath, beneath::errorText(errno)));
+        return fail(
+            error, Kind::Unreadable,
+            u"\"%1\" could not be examined: %2"_s.arg(relativePath, vellora::beneath::errorText(errno)));
     if (!S_ISREG(status.st_mode))
         return fail(error, Kind::Missing, u"\"%1\" is not a regular file"_s.arg(relativePath));
     auto file = std::make_unique<QFile>();
@@ -90,11 +89,11 @@ std::unique_ptr<QIODevice> openPackageEntry(const QString &packagePath, const QS
     return file;
 }
 
-std::optional<QByteArray> readPackageEntry(const QString &packagePath, const QString &relativePath,
-                                           qint64 maxSize, EntryError *error)
+std::optional<QByteArray> readRecordFile(const QString &packagePath, const QString &relativePath,
+                                         qint64 maxSize, RecordFileError *error)
 {
-    using Kind = EntryError::Kind;
-    const std::unique_ptr<QIODevice> device = openPackageEntry(packagePath, relativePath, error);
+    using Kind = RecordFileError::Kind;
+    const std::unique_ptr<QIODevice> device = openRecordFile(packagePath, relativePath, error);
     if (!device)
         return std::nullopt;
     const qint64 size = device->size();
@@ -115,5 +114,3 @@ std::optional<QByteArray> readPackageEntry(const QString &packagePath, const QSt
     }
     return bytes;
 }
-
-} // namespace vellora::package
