@@ -1,0 +1,117 @@
+// The roads that bring several files into the archive at once and end in the batch sheet.
+#include "integrity/auditlog.h"
+#include "localize/localizedstring.h"
+#include "manage/mainview.h"
+#include "manage/mainviewui.h"
+#include "manage/recordbuilder.h"
+#include "model/velloracontainer.h"
+#include "model/velloradocument.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "package/document.h"
+#include "platform/system/delays.h"
+#include "platform/system/systemlog.h"
+#include "values/stringconversions.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+void MainView::addBatchDocuments()
+{
+    if (refuseBeforeFirstSave())
+        return;
+    const QStringList chosen = m_ui.chooseFiles(localizedString(u"Select File"_s));
+    if (chosen.isEmpty())
+        return;
+    m_isFolderGroupBatchAction = false;
+    buildBatch(chosen);
+}
+
+void MainView::buildBatch(const QStringList &paths)
+{
+    m_ui.setBusy(true);
+    m_batchDocuments.clear();
+    m_batch.tagsBatchDocuments.clear();
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
+        // Missing entries, folders and packages are left out without a word.
+        if (!file.exists() || file.isDir())
+            continue;
+        QString error;
+        if (const auto record = velloraForURL(m_document, path, currentGroup(), &error))
+            m_batchDocuments.append(record);
+        else
+            qCWarning(velloraLog, "Import failed: %s", qUtf8Printable(error));
+    }
+    saveArchive();
+    QTimer::singleShot(scaledDelay(360ms), this, [this] { prepareBatchSheet(); });
+}
+
+void MainView::prepareBatchSheet()
+{
+    m_ui.setBusy(false);
+    m_ui.showDocumentsCancelButton();
+    const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
+    m_batch.batchSheetTitle =
+        u"%1 %2"_s.arg(QString::number(m_batchDocuments.size()), localizedString(u"NEW_BATCH_LABEL"_s));
+    m_batch.colorTagBatchDocuments = 7;
+    const std::shared_ptr<VelloraGroup> group = currentGroup();
+    if ((group && group->isLocked()) || settings->autoLockDocuments())
+        m_batch.lockBatchDocuments = true;
+    if (settings->autoVoucherNumbering()) {
+        m_batch.voucherNumberingBatchDocuments = true;
+        m_batch.voucherPrefixBatchDocuments = settings->voucherPrefix();
+        m_batch.voucherNumberBatchDocuments = settings->voucherNumber();
+        m_batch.voucherSuffixBatchDocuments = settings->voucherSuffix();
+    }
+    m_ui.openBatchSheet();
+    QTimer::singleShot(scaledDelay(180ms), this,
+                       [this] { m_ui.focusSheetField(MainViewUi::SheetField::Comment); });
+}
+
+void MainView::closeAddBatchDocumentsSheet()
+{
+    const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
+    qint64 runningNumber = m_batch.voucherNumberBatchDocuments;
+    for (const std::shared_ptr<VelloraDocument> &record : std::as_const(m_batchDocuments)) {
+        if (settings->autoVoucherNumbering()) {
+            record->setSlipNumber(nonNilString(settings->value(u"voucherPrefix").toString()) +
+                                  QString::number(runningNumber) +
+                                  nonNilString(settings->value(u"voucherSuffix").toString()));
+            ++runningNumber;
+        }
+        record->setDocumentColorTag(m_batch.colorTagBatchDocuments);
+        record->setComment(m_batch.commentBatchDocuments);
+        if (!m_batch.tagsBatchDocuments.isEmpty())
+            record->setTags(record->tags() + m_batch.tagsBatchDocuments);
+        record->setIsLocked(m_batch.lockBatchDocuments);
+        createLogObjectForDocument(m_document, *record, AuditLogCreated);
+    }
+    // The counter moves on by the size of the batch, whether numbering is on or not.
+    settings->setVoucherNumber(settings->voucherNumber() + m_batchDocuments.size());
+    appendToCurrentGroup(m_batchDocuments);
+    m_ui.rearrangeGroups();
+    m_ui.clearDocumentSelection();
+    Q_EMIT searchResetRequested();
+    m_document.updateChangeCount(Document::ChangeDone);
+    m_ui.endSheet(1);
+}
+
+void MainView::cancelAddBatchDocumentsSheet()
+{
+    for (const std::shared_ptr<VelloraDocument> &record : std::as_const(m_batchDocuments))
+        m_document.deleteIDSArray().append(record->uniqueID());
+    if (m_isFolderGroupBatchAction) {
+        if (const std::shared_ptr<VelloraGroup> group = currentGroup()) {
+            VelloraGroupList groups = m_document.container()->groups();
+            groups.removeAll(group);
+            m_document.container()->setGroups(groups);
+        }
+        m_ui.rearrangeGroups();
+        m_document.updateChangeCount(Document::ChangeDone);
+    }
+    m_ui.endSheet(0);
+}

@@ -1,0 +1,61 @@
+#include "manage/mainview.h"
+
+#include "localize/localizedstring.h"
+#include "manage/mainviewui.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "package/document.h"
+#include "platform/system/delays.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+MainView::MainView(Document &document, MainViewUi &ui, QObject *parent)
+    : QObject(parent), m_document(document), m_ui(ui)
+{}
+
+std::shared_ptr<VelloraGroup> MainView::currentGroup() const
+{
+    return m_ui.currentGroup();
+}
+
+bool MainView::refuseBeforeFirstSave()
+{
+    if (m_document.preferences()->isFirstSaveDone())
+        return false;
+    m_ui.runAlert({AlertRequest::Style::Critical,
+                   localizedString(u"Error!"_s),
+                   localizedString(u"You need to name and save the current Vellora document first."_s),
+                   {localizedString(u"OK"_s)}});
+    // Then the save asks where the archive goes.
+    QTimer::singleShot(scaledDelay(360ms), this, [this] { saveArchive(); });
+    return true;
+}
+
+void MainView::refuseFileFormat()
+{
+    m_ui.runAlert({AlertRequest::Style::Critical,
+                   localizedString(u"Error!"_s),
+                   localizedString(u"File format not supported."_s),
+                   {localizedString(u"OK"_s)}});
+    m_ui.setBusy(false);
+}
+
+void MainView::saveArchive()
+{
+    m_document.updateChangeCount(Document::ChangeDone);
+    QString error;
+    // A failed save is logged by the controller; the edited mark stays and the next save retries.
+    (void)m_document.saveDocument(&error);
+}
+
+void MainView::appendToCurrentGroup(const VelloraDocumentList &records)
+{
+    const std::shared_ptr<VelloraGroup> group = currentGroup();
+    if (!group)
+        return;
+    group->setDocuments(group->documents() + records);
+    Q_EMIT documentCountChanged(group);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/modeltypes.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class Document;
+class MainViewUi;
+
+// The common metadata a batch sheet gives to every record of a batch.
+struct BatchFields
+{
+    QString batchSheetTitle;
+    bool lockBatchDocuments = false;
+    qint64 colorTagBatchDocuments = 7;
+    bool voucherNumberingBatchDocuments = false;
+    QString voucherPrefixBatchDocuments;
+    qint64 voucherNumberBatchDocuments = 0;
+    QString voucherSuffixBatchDocuments;
+    QStringList tagsBatchDocuments;
+    // Kept between batches: the sheet offers the last comment again.
+    QString commentBatchDocuments;
+};
+
+// The archive window's main view logic: bringing files into the archive. It changes the model
+// through the archive controller and reaches the user only through MainViewUi.
+class MainView final : public QObject
+{
+    Q_OBJECT
+
+public:
+    MainView(Document &document, MainViewUi &ui, QObject *parent = nullptr);
+
+    // Single files: a dropped path, the open panel, a scanned page (a temporary file that is
+    // deleted afterwards). Several dropped paths, or the open panel for several files, make a batch.
+    void receivedDroppedFiles(const QStringList &paths);
+    void addDocument();
+    void addScanDocumentWithURL(const QString &path);
+    void addBatchDocuments();
+
+    void closeAddDocumentSheet();
+    void cancelAddDocumentSheet();
+    void closeAddBatchDocumentsSheet();
+    void cancelAddBatchDocumentsSheet();
+
+    // The batch being prepared and the fields of its sheet.
+    const VelloraDocumentList &batchDocuments() const { return m_batchDocuments; }
+    qsizetype batchArrayCount() const { return m_batchDocuments.size(); }
+    BatchFields &batchFields() { return m_batch; }
+    // Set when the batch came from a folder that made a new group.
+    void setFolderGroupBatchAction(bool folderGroup) { m_isFolderGroupBatchAction = folderGroup; }
+
+    std::shared_ptr<VelloraGroup> currentGroup() const;
+
+Q_SIGNALS:
+    // A group's list of records changed; lists that show its count refresh.
+    void documentCountChanged(const std::shared_ptr<VelloraGroup> &group);
+    // The search popover starts over with all records.
+    void searchResetRequested();
+
+private:
+    bool refuseBeforeFirstSave();
+    void refuseFileFormat();
+    void saveArchive();
+    std::shared_ptr<VelloraDocument> buildSingleRecord(const QString &path);
+    std::shared_ptr<VelloraDocument> importSingleFile(const QString &path);
+    void appendToCurrentGroup(const VelloraDocumentList &records);
+    void showAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record);
+    void buildBatch(const QStringList &paths);
+    void prepareBatchSheet();
+
+    Document &m_document;
+    MainViewUi &m_ui;
+    VelloraDocumentList m_batchDocuments;
+    BatchFields m_batch;
+    bool m_isFolderGroupBatchAction = false;
+};

@@ -1,0 +1,136 @@
+#include "manage/recordbuilder.h"
+
+#include "model/packageentry.h"
+#include "model/velloradocument.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "package/document.h"
+#include "platform/filewrapper/filewrapper.h"
+#include "platform/preview/filekind.h"
+#include "platform/preview/previews.h"
+#include "platform/system/filetags.h"
+#include "platform/text/contentstring.h"
+#include "values/md5.h"
+#include "values/stringconversions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+using vellora::FileWrapper;
+
+namespace {
+
+bool fail(QString *errorString, const QString &message)
+{
+    if (errorString)
+        *errorString = message;
+    return false;
+}
+
+qreal screenPixelRatio()
+{
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return app ? app->devicePixelRatio() : 1.0;
+}
+
+// The file's name without its last extension, and that extension; a name that is all
+// extension (".bashrc") keeps its whole name.
+std::pair<QString, QString> nameAndExtension(const QFileInfo &file)
+{
+    const QString extension = file.suffix();
+    const QString name = file.completeBaseName();
+    if (name.isEmpty())
+        return {file.fileName(), QString(u""_s)};
+    return {name, extension};
+}
+
+void setFileAttributes(VelloraDocument &record, const QFileInfo &file)
+{
+    if (!file.exists()) {
+        record.setFileSize(QVariant());
+        record.setFieldValue(VelloraDocument::ModificationDate, QVariant());
+        record.setFieldValue(VelloraDocument::CreationDate, QVariant());
+        return;
+    }
+    record.setFileSize(file.size());
+    const QDateTime modified = file.lastModified();
+    // File systems that keep no creation time give the modification time instead.
+    const QDateTime created = file.birthTime().isValid() ? file.birthTime() : modified;
+    if (const std::optional<Date> date = Date::fromDateTime(modified))
+        record.setModificationDate(*date);
+    if (const std::optional<Date> date = Date::fromDateTime(created))
+        record.setCreationDate(*date);
+}
+
+} // namespace
+
+std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString &path,
+                                               const std::shared_ptr<VelloraGroup> &currentGroup,
+                                               QString *errorString)
+{
+    const std::shared_ptr<VelloraPreferences> settings = document.preferences();
+    const QFileInfo file(path);
+    auto record = VelloraDocument::create();
+    record->setParent(currentGroup.get());
+    if (settings->autoLockDocuments())
+        record->setIsLocked(true);
+
+    const auto [name, extension] = nameAndExtension(file);
+    record->setName(name);
+    record->setTitle(name);
+    record->setExtension(extension);
+    record->setFileKind(vellora::preview::fileKindForFile(path));
+    setFileAttributes(*record, file);
+    if (settings->readFinderTags()) {
+        const std::optional<QStringList> tags = readFileTags(path);
+        if (tags && !tags->isEmpty())
+            record->setTags(record->tags() + *tags);
+    }
+    record->setContentString(vellora::text::contenStringFromURL(path, extension));
+
+    // Read once: the same bytes are fingerprinted and stored.
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        fail(errorString, source.errorString());
+        return nullptr;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        fail(errorString, source.errorString());
+        return nullptr;
+    }
+    record->setString(saltedMd5String(bytes, document.sealSalt()));
+
+    const qreal pixelRatio = screenPixelRatio();
+    PackageEntry entry{bytes, vellora::preview::quickLookFromURL(path, pixelRatio),
+                       vellora::preview::fileIconFromURL(path, pixelRatio)};
+    QString error;
+    const QByteArray entryBytes = encodePackageEntry(entry, &error);
+    const FileWrapper::Pointer folder = FileWrapper::directory();
+    if (entryBytes.isEmpty() || !folder->addChild(name, FileWrapper::regularFile(entryBytes), &error) ||
+        !folder->addChild(name + u".png"_s, FileWrapper::regularFile(entry.quickLook), &error)) {
+        fail(errorString, error);
+        return nullptr;
+    }
+    document.checkForFilesWrapper();
+    if (!document.filesFileWrapper()->addChild(record->uniqueID(), folder, &error)) {
+        fail(errorString, error);
+        return nullptr;
+    }
+    record->setPath(u"Files/%1/%2"_s.arg(record->uniqueID(), name));
+    record->setIconPath(record->path() + u".png"_s);
+    return record;
+}
+
+QString takeNextVoucherNumber(Document &document)
+{
+    const std::shared_ptr<VelloraPreferences> settings = document.preferences();
+    const QVariant number = settings->value(u"voucherNumber");
+    const QString voucher = nonNilString(settings->value(u"voucherPrefix").toString()) +
+                            (number.isValid() ? QString::number(number.toLongLong()) : QString()) +
+                            nonNilString(settings->value(u"voucherSuffix").toString());
+    settings->setVoucherNumber(number.toLongLong() + 1);
+    return voucher;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "manage/mainviewui.h"
+
+#include <QList>
+
+// Records what the main view asks of its window and answers as told.
+class FakeMainViewUi final : public MainViewUi
+{
+public:
+    int runAlert(const AlertRequest &alert) override
+    {
+        alerts.append(alert);
+        return AlertFirstButtonReturn;
+    }
+    void beep() override { ++beeps; }
+    void setBusy(bool isBusy) override { busy = isBusy; }
+    void showDocumentsCancelButton() override {}
+    std::optional<QString> chooseFile(const QString &) override { return chosenFile; }
+    QStringList chooseFiles(const QString &) override { return chosenFiles; }
+    std::shared_ptr<VelloraGroup> currentGroup() const override { return group; }
+    std::shared_ptr<VelloraDocument> selectedDocument() const override { return selected; }
+    void selectDocument(const std::shared_ptr<VelloraDocument> &record) override { selected = record; }
+    void clearDocumentSelection() override { selected.reset(); }
+    void rearrangeDocuments() override {}
+    void rearrangeGroups() override {}
+    void openAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record) override
+    {
+        sheetRecord = record;
+    }
+    void openBatchSheet() override { ++batchSheets; }
+    void endSheet(int code) override { endedSheets.append(code); }
+    void focusSheetField(SheetField field) override { focused = field; }
+
+    QList<AlertRequest> alerts;
+    int beeps = 0;
+    bool busy = false;
+    std::optional<QString> chosenFile;
+    QStringList chosenFiles;
+    std::shared_ptr<VelloraGroup> group;
+    std::shared_ptr<VelloraDocument> selected;
+    std::shared_ptr<VelloraDocument> sheetRecord;
+    int batchSheets = 0;
+    QList<int> endedSheets;
+    std::optional<SheetField> focused;
+};
