@@ -34,6 +34,20 @@ QString unescaped(const QString &literal)
         case u't':
             text.append(u'\t');
             break;
+        case u'u':
+        case u'U': {
+            // A universal character name: four or eight hexadecimal digits.
+            const qsizetype digits = next == u'u' ? 4 : 8;
+            bool ok = false;
+            const char32_t code = char32_t(literal.mid(i + 1, digits).toUInt(&ok, 16));
+            if (ok) {
+                text.append(QString::fromUcs4(&code, 1));
+                i += digits;
+            } else {
+                text.append(next);
+            }
+            break;
+        }
         default:
             text.append(next);
         }
