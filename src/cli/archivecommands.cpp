@@ -2,6 +2,7 @@
 #include "cli/archivejson.h"
 #include "cli/cliarchive.h"
 #include "cli/command.h"
+#include "cli/commandparser.h"
 
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
@@ -13,51 +14,12 @@
 #include "values/md5.h"
 #include "values/objectdescription.h"
 
-#include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Parses a command's options; on a usage error or --help it has already printed what to say.
-class CommandParser
-{
-public:
-    CommandParser(const QString &description, const QString &arguments, const QString &argumentsHelp)
-    {
-        m_parser.setApplicationDescription(description);
-        m_parser.addHelpOption();
-        m_parser.addPositionalArgument(arguments, argumentsHelp);
-    }
-
-    QCommandLineParser &parser() { return m_parser; }
-
-    // The positional arguments when there are exactly `count`, else nullopt after printing why.
-    std::optional<QStringList> parse(const QStringList &arguments, qsizetype count)
-    {
-        if (!m_parser.parse(arguments)) {
-            printError(m_parser.errorText());
-            return std::nullopt;
-        }
-        if (m_parser.isSet(u"help"_s)) {
-            printOut(m_parser.helpText());
-            return QStringList();
-        }
-        const QStringList positional = m_parser.positionalArguments();
-        if (positional.size() != count) {
-            printError(u"Expected %1 argument(s); see --help."_s.arg(count));
-            return std::nullopt;
-        }
-        return positional;
-    }
-
-    bool helpShown() const { return m_parser.isSet(u"help"_s); }
-
-private:
-    QCommandLineParser m_parser;
-};
 
 std::unique_ptr<CliArchive> openForReading(const QString &path)
 {
@@ -104,8 +66,8 @@ int runInfo(const QStringList &arguments)
 
     Document &document = archive->document();
     const std::shared_ptr<VelloraContainer> container = document.container();
-    const bool sealMatches =
-        saltedMd5String(document.clientData(), document.sealSalt()) == document.companyString();
+    const bool sealMatches = saltedMd5StringFromDigest(document.clientDataDigest(), document.sealSalt()) ==
+                             document.companyString();
     QString text;
     text += u"Archive:      %1\n"_s.arg(paths->constFirst());
     text += u"Title:        %1\n"_s.arg(container->containerTitle());

@@ -20,7 +20,9 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;
 inline constexpr int exitUsage = 2;
 
+// The commands that create and inspect archives, and those that bring files and groups in.
 std::span<const Command> archiveCommands();
+std::span<const Command> importCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

@@ -9,12 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const std::span<const Command> commandLists[] = {archiveCommands(), importCommands()};
+
 void printUsage(FILE *stream)
 {
     QString text = u"Usage: vellora-cli COMMAND [ARGUMENTS]\n\n"
                    "Vellora keeps business documents unchanged in a verifiable archive.\n\nCommands:\n"_s;
-    for (const Command &command : archiveCommands())
-        text += u"  %1\n      %2\n"_s.arg(command.synopsis, command.summary);
+    for (const std::span<const Command> commands : commandLists) {
+        for (const Command &command : commands)
+            text += u"  %1\n      %2\n"_s.arg(command.synopsis, command.summary);
+    }
     text += u"\nRun \"vellora-cli COMMAND --help\" for the options of a command.\n"_s;
     std::fputs(qUtf8Printable(text), stream);
 }
@@ -38,10 +42,12 @@ int main(int argc, char *argv[])
         printOut(u"vellora-cli %1\n"_s.arg(QCoreApplication::applicationVersion()));
         return exitSuccess;
     }
-    for (const Command &command : archiveCommands()) {
-        if (arguments.at(1) == command.name) {
-            arguments[0] += u' ' + arguments.takeAt(1);
-            return command.run(arguments);
+    for (const std::span<const Command> commands : commandLists) {
+        for (const Command &command : commands) {
+            if (arguments.at(1) == command.name) {
+                arguments[0] += u' ' + arguments.takeAt(1);
+                return command.run(arguments);
+            }
         }
     }
     printError(u"Unknown command \"%1\"."_s.arg(arguments.at(1)));

@@ -1,6 +1,7 @@
 #include "package/databasefile.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -112,6 +113,53 @@ private Q_SLOTS:
         const Run run = cli(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void importSingleFilesAndBatches()
+    {
+        const QString path = m_dir.filePath(u"Import.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        Run run = cli({u"import"_s, path, m_dir.filePath(u"nothing.txt"_s)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"no group"_s), qPrintable(run.err));
+        QCOMPARE(cli({u"group"_s, u"add"_s, path, u"Belege"_s}).exitCode, 0);
+
+        const QString invoice = m_dir.filePath(u"Rechnung.txt"_s);
+        QFile file(invoice);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Rechnung Nr. 17, Summe 12,50 EUR");
+        file.close();
+        run = cli({u"import"_s, path, invoice, u"--title"_s, u"Rechnung 17"_s, u"--tags"_s, u"Steuer,2026"_s,
+                   u"--slip"_s, u"RE-17"_s});
+        QCOMPARE(run.exitCode, 0);
+        run = cli(
+            {u"import"_s, path, invoice, invoice, u"--comment"_s, u"zweimal"_s, u"--group"_s, u"Belege"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(u"Archived 2 of 2 files"_s));
+
+        run = cli({u"dump"_s, path});
+        const QJsonObject container = QJsonDocument::fromJson(run.out.toUtf8())
+                                          .object()[u"companyData"_s][u"archive"_s][u"container"_s]
+                                          .toObject();
+        const QJsonArray records = container[u"groups"_s][0][u"documents"_s].toArray();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0][u"title"_s].toString(), u"Rechnung 17"_s);
+        QCOMPARE(records[0][u"slipNumber"_s].toString(), u"RE-17"_s);
+        QCOMPARE(records[0][u"contentString"_s].toString(), u"Rechnung Nr. 17, Summe 12,50 EUR"_s);
+        QCOMPARE(records[0][u"tags"_s].toArray().size(), 2);
+        QCOMPARE(records[2][u"comment"_s].toString(), u"zweimal"_s);
+        // One audit entry for each archived file.
+        QCOMPARE(container[u"logs"_s].toArray().size(), 3);
+        QVERIFY(cli({u"info"_s, path}).out.contains(u"Seal:         matches\n"_s));
+    }
+
+    void foldersAreRefusedForNow()
+    {
+        const QString path = m_dir.filePath(u"Folders.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        const Run run = cli({u"import"_s, path, m_dir.path()});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains(u"is a folder"_s));
     }
 
     void archiveOpenElsewhereIsOnlyReadByInspection()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "manage/mainviewui.h"
+
+#include <QEventLoop>
+
+// The main view's window on a terminal: the current group is the one the command names, alerts go
+// to standard error, and an opened sheet ends the wait of the command that imports.
+class CliMainViewUi final : public MainViewUi
+{
+public:
+    explicit CliMainViewUi(std::shared_ptr<VelloraGroup> group) : m_group(std::move(group)) {}
+
+    // Runs the event loop until a sheet opens or the import gives up.
+    void waitForSheet()
+    {
+        if (!m_finished)
+            m_loop.exec();
+    }
+    std::shared_ptr<VelloraDocument> sheetRecord() const { return m_sheetRecord; }
+    bool batchSheetOpened() const { return m_batchSheetOpened; }
+    QStringList problems() const { return m_problems; }
+
+    int runAlert(const AlertRequest &alert) override;
+    void beep() override;
+    void setBusy(bool) override {}
+    void showDocumentsCancelButton() override {}
+    std::optional<QString> chooseFile(const QString &) override { return std::nullopt; }
+    QStringList chooseFiles(const QString &) override { return {}; }
+    std::shared_ptr<VelloraGroup> currentGroup() const override { return m_group; }
+    std::shared_ptr<VelloraDocument> selectedDocument() const override { return m_sheetRecord; }
+    void selectDocument(const std::shared_ptr<VelloraDocument> &record) override { m_sheetRecord = record; }
+    void clearDocumentSelection() override { m_sheetRecord.reset(); }
+    void rearrangeDocuments() override {}
+    void rearrangeGroups() override {}
+    void openAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record) override;
+    void openBatchSheet() override;
+    void endSheet(int) override {}
+    void focusSheetField(SheetField) override {}
+
+private:
+    void finish()
+    {
+        m_finished = true;
+        m_loop.quit();
+    }
+
+    std::shared_ptr<VelloraGroup> m_group;
+    std::shared_ptr<VelloraDocument> m_sheetRecord;
+    bool m_batchSheetOpened = false;
+    QStringList m_problems;
+    QEventLoop m_loop;
+    bool m_finished = false;
+};

@@ -1,0 +1,218 @@
+// The commands that bring files and groups into an archive.
+#include "cli/cliarchive.h"
+#include "cli/climainviewui.h"
+#include "cli/command.h"
+#include "cli/commandparser.h"
+
+#include "manage/mainview.h"
+#include "model/velloracontainer.h"
+#include "model/velloradocument.h"
+#include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The group a command names by identifier or by an unambiguous title; without a name, the
+// archive's only group.
+std::shared_ptr<VelloraGroup> findGroup(Document &document, const QString &name, QString *error)
+{
+    const VelloraGroupList groups = document.allGroups();
+    if (name.isNull()) {
+        if (groups.size() == 1)
+            return groups.constFirst();
+        *error = groups.isEmpty() ? u"The archive has no group yet; make one with \"group add\"."_s
+                                  : u"The archive has several groups; name one with --group."_s;
+        return nullptr;
+    }
+    VelloraGroupList matches;
+    for (const auto &group : groups) {
+        if (group->databaseObjectUniqueID() == name)
+            return group;
+        if (group->groupTitle() == name)
+            matches.append(group);
+    }
+    if (matches.size() == 1)
+        return matches.constFirst();
+    *error = matches.isEmpty() ? u"No group is called \"%1\"."_s.arg(name)
+                               : u"Several groups are called \"%1\"; name one by its identifier."_s.arg(name);
+    return nullptr;
+}
+
+struct ImportOptions
+{
+    QCommandLineOption group{u"group"_s, u"The group to import into (identifier or title)."_s, u"NAME"_s};
+    QCommandLineOption title{u"title"_s, u"The title of a single file (its name otherwise)."_s, u"T"_s};
+    QCommandLineOption slip{u"slip"_s, u"The voucher number of a single file."_s, u"S"_s};
+    QCommandLineOption tags{u"tags"_s, u"Tags, separated by commas."_s, u"a,b"_s};
+    QCommandLineOption comment{u"comment"_s, u"A comment."_s, u"C"_s};
+    QCommandLineOption color{u"color"_s, u"Colour tag: 0 red … 6 grey, 7 none."_s, u"N"_s};
+    QCommandLineOption lock{u"lock"_s, u"Lock the records against deletion."_s};
+    QCommandLineOption noLock{u"no-lock"_s, u"Leave the records unlocked."_s};
+};
+
+QStringList tagList(const QString &text)
+{
+    QStringList tags;
+    for (const QString &tag : text.split(u',')) {
+        if (!tag.trimmed().isEmpty())
+            tags.append(tag.trimmed());
+    }
+    return tags;
+}
+
+// Fills the add-document sheet from the options, as a user would, and closes it.
+void completeSingleSheet(MainView &mainView, VelloraDocument &record, const QCommandLineParser &parser,
+                         const ImportOptions &options)
+{
+    if (parser.isSet(options.title))
+        record.setValue(u"title", parser.value(options.title));
+    if (parser.isSet(options.slip))
+        record.setValue(u"slipNumber", parser.value(options.slip));
+    if (parser.isSet(options.tags))
+        record.setValue(u"tags", record.tags() + tagList(parser.value(options.tags)));
+    if (parser.isSet(options.comment))
+        record.setValue(u"comment", parser.value(options.comment));
+    if (parser.isSet(options.color))
+        record.setValue(u"documentColorTag", parser.value(options.color).toLongLong());
+    if (parser.isSet(options.lock) || parser.isSet(options.noLock))
+        record.setValue(u"isLocked", parser.isSet(options.lock));
+    mainView.closeAddDocumentSheet();
+}
+
+// Fills the batch sheet from the options and closes it.
+void completeBatchSheet(MainView &mainView, const QCommandLineParser &parser, const ImportOptions &options)
+{
+    BatchFields &fields = mainView.batchFields();
+    if (parser.isSet(options.tags))
+        fields.tagsBatchDocuments = tagList(parser.value(options.tags));
+    if (parser.isSet(options.comment))
+        fields.commentBatchDocuments = parser.value(options.comment);
+    if (parser.isSet(options.color))
+        fields.colorTagBatchDocuments = parser.value(options.color).toLongLong();
+    if (parser.isSet(options.lock) || parser.isSet(options.noLock))
+        fields.lockBatchDocuments = parser.isSet(options.lock);
+    if (parser.isSet(options.slip))
+        fields.voucherNumberBatchDocuments = parser.value(options.slip).toLongLong();
+    mainView.closeAddBatchDocumentsSheet();
+}
+
+int runImport(const QStringList &arguments)
+{
+    CommandParser command(u"Archives files: one file like a single drop, several as a batch."_s,
+                          u"PATH FILE..."_s, u"The archive and the files to archive."_s);
+    const ImportOptions options;
+    for (const QCommandLineOption &option : {options.group, options.title, options.slip, options.tags,
+                                             options.comment, options.color, options.lock, options.noLock})
+        command.parser().addOption(option);
+    const std::optional<QStringList> positional = command.parse(arguments, 2, -1);
+    if (!positional || command.helpShown())
+        return positional ? exitSuccess : exitUsage;
+
+    const QString path = positional->constFirst();
+    const QStringList files = positional->mid(1);
+    for (const QString &file : files) {
+        if (QFileInfo(file).isDir()) {
+            printError(
+                u"%1 is a folder; folders become groups, which this version cannot import yet."_s.arg(file));
+            return exitUsage;
+        }
+    }
+    QString error;
+    std::unique_ptr<CliArchive> archive =
+        CliArchive::open(path, CliArchive::Access::ReadWrite, false, &error);
+    if (!archive) {
+        printError(u"Cannot open %1: %2"_s.arg(path, error));
+        return exitFailure;
+    }
+    Document &document = archive->document();
+    const std::shared_ptr<VelloraGroup> group = findGroup(
+        document, command.parser().isSet(options.group) ? command.parser().value(options.group) : QString(),
+        &error);
+    if (!group) {
+        printError(error);
+        return exitFailure;
+    }
+
+    CliMainViewUi ui(group);
+    MainView mainView(document, ui);
+    QElapsedTimer timer;
+    timer.start();
+    mainView.receivedDroppedFiles(files);
+    ui.waitForSheet();
+    int status = exitSuccess;
+    if (ui.sheetRecord()) {
+        completeSingleSheet(mainView, *ui.sheetRecord(), command.parser(), options);
+        printOut(u"Archived %1 as %2\n"_s.arg(files.constFirst(), ui.sheetRecord()->uniqueID()));
+    } else if (ui.batchSheetOpened()) {
+        completeBatchSheet(mainView, command.parser(), options);
+        printOut(u"Archived %1 of %2 files\n"_s.arg(mainView.batchArrayCount()).arg(files.size()));
+        if (mainView.batchArrayCount() != files.size())
+            status = exitFailure;
+    } else {
+        printError(u"Nothing was archived: %1"_s.arg(ui.problems().join(u"; "_s)));
+        status = exitFailure;
+    }
+    if (timer.elapsed() > 1000)
+        std::fprintf(stderr, "%lld files in %.1f s\n", qlonglong(files.size()),
+                     double(timer.elapsed()) / 1000.0);
+    if (!archive->close(&error)) {
+        printError(u"Cannot save %1: %2"_s.arg(path, error));
+        return exitFailure;
+    }
+    return status;
+}
+
+int runGroup(const QStringList &arguments)
+{
+    CommandParser command(u"Manages groups: \"group add PATH NAME\" makes a new group."_s, u"add PATH NAME"_s,
+                          u"The action, the archive and the group's title."_s);
+    const std::optional<QStringList> positional = command.parse(arguments, 3);
+    if (!positional || command.helpShown())
+        return positional ? exitSuccess : exitUsage;
+    if (positional->at(0) != u"add") {
+        printError(u"Unknown group action \"%1\"."_s.arg(positional->at(0)));
+        return exitUsage;
+    }
+    const QString path = positional->at(1);
+    QString error;
+    std::unique_ptr<CliArchive> archive =
+        CliArchive::open(path, CliArchive::Access::ReadWrite, false, &error);
+    if (!archive) {
+        printError(u"Cannot open %1: %2"_s.arg(path, error));
+        return exitFailure;
+    }
+    Document &document = archive->document();
+    auto group = VelloraGroup::create();
+    group->setGroupTitle(positional->at(2));
+    group->setIsLocked(document.preferences()->autoLockDocuments());
+    group->setParent(document.container().get());
+    document.container()->setValue(u"groups", QVariant::fromValue(document.container()->groups() << group));
+    if (!archive->close(&error)) {
+        printError(u"Cannot save %1: %2"_s.arg(path, error));
+        return exitFailure;
+    }
+    printOut(u"Added group %1 (%2)\n"_s.arg(group->groupTitle(), group->databaseObjectUniqueID()));
+    return exitSuccess;
+}
+
+constexpr Command commands[] = {
+    {"import"_L1,
+     "import PATH FILE... [--group NAME] [--title T] [--slip S] [--tags a,b] [--comment C] [--color N] "
+     "[--lock|--no-lock]"_L1,
+     "Archives files into a group; several files are one batch."_L1, runImport},
+    {"group"_L1, "group add PATH NAME"_L1, "Adds a group to an archive."_L1, runGroup},
+};
+
+} // namespace
+
+std::span<const Command> importCommands()
+{
+    return commands;
+}
