@@ -5,12 +5,13 @@
 #include "previewtestsupport.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -122,12 +123,16 @@ void PreviewsTest::initTestCase()
 }
 
 // Runs first, while the process's peak memory is still low: decoding this picture whole would
-// raise it by 400 MB.
+// raise it by 400 MB at the least (20000 × 20000 grey pixels).
 void PreviewsTest::hugePictureStaysWithinMemory()
 {
     const QString path = m_dir.filePath(u"huge.png"_s);
     QVERIFY(writeZeroPng(path, 20000));
     const long before = peakMemoryKiB();
+    // The decoder refuses it before allocating, under the preview's own limit.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"Rejecting image as it exceeds the current allocation limit of 256 megabytes"_s));
 
     const QByteArray preview = quickLookFromURL(path, 1);
 
