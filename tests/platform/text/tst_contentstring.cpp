@@ -74,6 +74,8 @@ private Q_SLOTS:
     void init();
     void readsEachFormat_data();
     void readsEachFormat();
+    void readsHeadingsFieldsTablesAndLists_data();
+    void readsHeadingsFieldsTablesAndLists();
     void readsTextInItsEncoding_data();
     void readsTextInItsEncoding();
     void logsUnreadableText_data();
@@ -137,6 +139,38 @@ void TestContentString::readsEachFormat()
     if (extension == "pdf"_L1)
         text = text.trimmed();
     QCOMPARE(text, expected);
+}
+
+void TestContentString::readsHeadingsFieldsTablesAndLists_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("expected");
+
+    // features.fodt as LibreOffice wrote it in each format: a heading, a hyperlink and a page
+    // number field, a footnote, a table, a list, a line break, a tab and repeated spaces. Field
+    // results are text, field codes and footnotes are not. Table cells end in a tab in Word and
+    // RTF and are paragraphs in Office Open XML. RTF lists and outlines carry their own number
+    // text: LibreOffice writes an empty one for the heading and its symbol font's bullet, a
+    // private-use character, for the list items, each followed by a tab.
+    QTest::newRow("doc")
+        << u"doc"_s
+        << u"Überschrift\nLink: Beispiel and page 1.\nA1 ä\tB1 €\t\tPunkt eins\nΕλληνικά 日本語\n"
+           u"Line\nbreak\ttab   spaces\n"_s;
+    QTest::newRow("docx")
+        << u"docx"_s
+        << u"Überschrift\nLink: Beispiel and page 1.\nA1 ä\nB1 €\nPunkt eins\nΕλληνικά 日本語\n"
+           u"Line\nbreak\ttab   spaces\n"_s;
+    QTest::newRow("rtf") << u"rtf"_s
+                         << u"\tÜberschrift\nLink: Beispiel and page 1.\nA1 ä\tB1 €\t\n \uF095\tPunkt eins\n "
+                            u"\uF095\tΕλληνικά 日本語\n"
+                            u"Line\nbreak\ttab   spaces\n"_s;
+}
+
+void TestContentString::readsHeadingsFieldsTablesAndLists()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, expected);
+    QCOMPARE(contenStringFromURL(fixturePath(u"features."_s + extension), extension), expected);
 }
 
 void TestContentString::readsTextInItsEncoding_data()
@@ -311,13 +345,13 @@ void TestContentString::givesNoTextForFilesItMayNotRead()
     QFETCH(QString, extension);
 
     // Permission bits do not stop root, so the reading happens in a child process that has
-    // become an unprivileged user. The folder stays open to it; the file does not.
+    // become an unprivileged user. The folder stays open to it; the file is open to nobody.
     QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                     QFileDevice::ExeOther));
     const QString path = m_dir.filePath(u"private."_s + extension);
     QVERIFY(QFile::copy(fixturePath(fixture), path));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
     QVERIFY(!contenStringFromURL(path, extension).isEmpty() || ::geteuid() != 0);
 
     const pid_t child = ::fork();
