@@ -2,7 +2,9 @@
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vellora::preview {
 
