@@ -63,7 +63,7 @@ void PreviewsWithoutGuiTest::icon_data()
 
     QTest::newRow("text") << u"note.txt"_s << u"text-x-generic"_s;
     QTest::newRow("pdf") << u"two-pages.pdf"_s << u"x-office-document"_s;
-    QTest::newRow("broken pdf, as preview too") << u"broken.pdf"_s << u"x-office-document"_s;
+    QTest::newRow("broken pdf") << u"broken.pdf"_s << u"x-office-document"_s;
 }
 
 void PreviewsWithoutGuiTest::icon()
