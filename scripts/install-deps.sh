@@ -8,10 +8,11 @@ packages=(
     g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev libpoppler-qt6-dev
-    # run time: a font for text layout without a desktop
-    fonts-dejavu-core
+    libzip-dev libuchardet-dev zlib1g-dev
+    # run time: a font for text layout without a desktop, file types and their icons, SVG icons
+    fonts-dejavu-core shared-mime-info adwaita-icon-theme hicolor-icon-theme libqt6svg6
     # tests and benchmarks: independent plist reader, digest reference, fault injection
-    python3 openssl strace
+    python3 openssl strace poppler-utils
 )
 
 missing=()
