@@ -9,6 +9,7 @@
 #include "model/vellorapreferences.h"
 #include "platform/filewrapper/filename.h"
 #include "platform/system/delays.h"
+#include "platform/system/durablewrite.h"
 #include "platform/system/filetags.h"
 #include "platform/system/systemlog.h"
 #include "values/md5.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -43,13 +43,6 @@ QString plainCopyPath(const VelloraDocument &record)
         return {};
     const QString folder = VelloraDocument::applicationSupportDirectory();
     return folder.isEmpty() ? QString() : folder + u'/' + fileName;
-}
-
-// Written under a temporary name and renamed, so that a copy that exists is always whole.
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 QString stateLine(bool valid)
@@ -157,7 +150,7 @@ QString VelloraDocument::previewItemURL() const
     if (copy.isEmpty())
         return {};
     if (const std::optional<QByteArray> bytes = fileData())
-        writeWhole(copy, *bytes);
+        (void)writeFileDurably(copy, *bytes);
     return copy;
 }
 
@@ -167,7 +160,7 @@ QString VelloraDocument::fileRepresentationPath() const
     if (copy.isEmpty() || QFileInfo::exists(copy))
         return copy;
     const std::optional<QByteArray> bytes = fileData();
-    if (!bytes || !writeWhole(copy, *bytes))
+    if (!bytes || !writeFileDurably(copy, *bytes))
         return copy;
 
     const ArchiveController *archive = document();

@@ -1,6 +1,6 @@
 #include "print/printfonts.h"
 
-#include "print/durablewrite.h"
+#include "platform/system/durablewrite.h"
 
 #include <QDir>
 #include <QFile>

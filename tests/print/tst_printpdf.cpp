@@ -1,4 +1,4 @@
-#include "print/durablewrite.h"
+#include "platform/system/durablewrite.h"
 #include "print/printerdocument.h"
 #include "print/printertextview.h"
 #include "print/printfonts.h"

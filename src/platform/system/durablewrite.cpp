@@ -1,4 +1,4 @@
-#include "print/durablewrite.h"
+#include "platform/system/durablewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
