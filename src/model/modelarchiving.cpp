@@ -15,9 +15,7 @@ using vellora::keyed::Mutability;
 using vellora::keyed::Value;
 namespace plist = vellora::plist;
 
-namespace {
-
-const QStringList &classChain(QLatin1StringView className)
+const QStringList &archivedClassChain(QLatin1StringView className)
 {
     static const QStringList base{u"VelloraDatabaseObject"_s, u"NSObject"_s};
     static const QStringList chains[] = {
@@ -35,7 +33,7 @@ const QStringList &classChain(QLatin1StringView className)
     return chains[0];
 }
 
-Value numberValue(const QVariant &number)
+Value archivedNumber(const QVariant &number)
 {
     switch (number.metaType().id()) {
     case QMetaType::Bool:
@@ -50,6 +48,8 @@ Value numberValue(const QVariant &number)
         return Value::integer(number.toLongLong());
     }
 }
+
+namespace {
 
 template <typename List> Value objectList(const QVariant &field)
 {
@@ -69,7 +69,7 @@ Value fieldValueToArchive(FieldKind kind, const QVariant &field)
     case FieldKind::Date:
         return Value::date(field.value<Date>().secondsSinceReferenceDate());
     case FieldKind::Number:
-        return numberValue(field);
+        return archivedNumber(field);
     case FieldKind::Dictionary:
         return field.value<Value>();
     case FieldKind::TextList: {
@@ -89,7 +89,9 @@ Value fieldValueToArchive(FieldKind kind, const QVariant &field)
     return {};
 }
 
-QString describe(const Value &value)
+} // namespace
+
+QString describeArchived(const Value &value)
 {
     switch (value.type()) {
     case Value::Type::Nil:
@@ -118,6 +120,74 @@ QString describe(const Value &value)
     return {};
 }
 
+namespace {
+
+bool convertNumber(const plist::Value &scalar, QVariant &field)
+{
+    switch (scalar.type()) {
+    case plist::Type::Boolean:
+        field = scalar.toBool();
+        return true;
+    case plist::Type::Integer:
+        field = scalar.isUnsignedAboveInt64() ? QVariant(scalar.toUnsigned()) : QVariant(scalar.toInteger());
+        return true;
+    case plist::Type::Real:
+        field = scalar.isFloat32() ? QVariant(float(scalar.toReal())) : QVariant(scalar.toReal());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool convertTexts(const Value &stored, QVariant &field)
+{
+    if (stored.type() != Value::Type::Array)
+        return false;
+    QStringList texts;
+    texts.reserve(stored.elements().size());
+    for (const Value &element : stored.elements()) {
+        if (element.type() != Value::Type::String)
+            return false;
+        texts.append(element.toString());
+    }
+    field = texts;
+    return true;
+}
+
+} // namespace
+
+bool restoredFieldValue(FieldKind kind, const Value &stored, QVariant &field)
+{
+    switch (kind) {
+    case FieldKind::Text:
+        if (stored.type() != Value::Type::String)
+            return false;
+        field = stored.toString();
+        return true;
+    case FieldKind::Date:
+        if (stored.type() != Value::Type::Date)
+            return false;
+        field = QVariant::fromValue(Date(stored.toDate()));
+        return true;
+    case FieldKind::Number:
+        return stored.type() == Value::Type::Number && convertNumber(stored.scalar(), field);
+    case FieldKind::Dictionary:
+        if (stored.type() != Value::Type::Dictionary)
+            return false;
+        field = QVariant::fromValue(stored);
+        return true;
+    case FieldKind::TextList:
+        return convertTexts(stored, field);
+    case FieldKind::Groups:
+    case FieldKind::Documents:
+    case FieldKind::Logs:
+        break;
+    }
+    return false;
+}
+
+namespace {
+
 // Restores objects and reports the first thing that does not fit.
 class Restorer
 {
@@ -127,7 +197,8 @@ public:
     template <typename T> std::shared_ptr<T> restore(const Value &value)
     {
         if (value.type() != Value::Type::Object || value.className() != T::archivedClassName) {
-            fail(u"expected an object of class %1 but found %2"_s.arg(T::archivedClassName, describe(value)));
+            fail(u"expected an object of class %1 but found %2"_s.arg(T::archivedClassName,
+                                                                      describeArchived(value)));
             return nullptr;
         }
         std::shared_ptr<T> object = T::createForRestoring();
@@ -145,7 +216,7 @@ public:
             QVariant field;
             if (!convert(table[index].kind, entry.second, field)) {
                 fail(u"field \u201c%1\u201d of %2 holds %3"_s.arg(entry.first, T::archivedClassName,
-                                                                  describe(entry.second)));
+                                                                  describeArchived(entry.second)));
                 return nullptr;
             }
             object->setFieldValue(index, field);
@@ -157,66 +228,15 @@ private:
     bool convert(FieldKind kind, const Value &stored, QVariant &field)
     {
         switch (kind) {
-        case FieldKind::Text:
-            if (stored.type() != Value::Type::String)
-                return false;
-            field = stored.toString();
-            return true;
-        case FieldKind::Date:
-            if (stored.type() != Value::Type::Date)
-                return false;
-            field = QVariant::fromValue(Date(stored.toDate()));
-            return true;
-        case FieldKind::Number:
-            return stored.type() == Value::Type::Number && convertNumber(stored.scalar(), field);
-        case FieldKind::Dictionary:
-            if (stored.type() != Value::Type::Dictionary)
-                return false;
-            field = QVariant::fromValue(stored);
-            return true;
-        case FieldKind::TextList:
-            return convertTexts(stored, field);
         case FieldKind::Groups:
             return convertObjects<VelloraGroup>(stored, field);
         case FieldKind::Documents:
             return convertObjects<VelloraDocument>(stored, field);
         case FieldKind::Logs:
             return convertObjects<VelloraLogObject>(stored, field);
-        }
-        return false;
-    }
-
-    static bool convertNumber(const plist::Value &scalar, QVariant &field)
-    {
-        switch (scalar.type()) {
-        case plist::Type::Boolean:
-            field = scalar.toBool();
-            return true;
-        case plist::Type::Integer:
-            field =
-                scalar.isUnsignedAboveInt64() ? QVariant(scalar.toUnsigned()) : QVariant(scalar.toInteger());
-            return true;
-        case plist::Type::Real:
-            field = scalar.isFloat32() ? QVariant(float(scalar.toReal())) : QVariant(scalar.toReal());
-            return true;
         default:
-            return false;
+            return restoredFieldValue(kind, stored, field);
         }
-    }
-
-    static bool convertTexts(const Value &stored, QVariant &field)
-    {
-        if (stored.type() != Value::Type::Array)
-            return false;
-        QStringList texts;
-        texts.reserve(stored.elements().size());
-        for (const Value &element : stored.elements()) {
-            if (element.type() != Value::Type::String)
-                return false;
-            texts.append(element.toString());
-        }
-        field = texts;
-        return true;
     }
 
     template <typename T> bool convertObjects(const Value &stored, QVariant &field)
@@ -260,7 +280,7 @@ Value archivedValue(const VelloraDatabaseObject &object)
             fields.append({QString::fromRawData(table[i].key.data(), table[i].key.size()),
                            fieldValueToArchive(table[i].kind, field)});
     }
-    return Value::object(classChain(object.className()), std::move(fields));
+    return Value::object(archivedClassChain(object.className()), std::move(fields));
 }
 
 QSet<QString> archivedClassNames()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/fieldtable.h"
 #include "model/modeltypes.h"
 
 #include <QString>
@@ -23,3 +24,15 @@ QSet<QString> archivedClassNames();
 std::shared_ptr<VelloraContainer> restoreContainer(const vellora::keyed::Value &value, QString *errorString);
 std::shared_ptr<VelloraPreferences> restorePreferences(const vellora::keyed::Value &value,
                                                        QString *errorString);
+
+// The common ground of this conversion and the streaming coder of the container archive.
+
+// The class chain an archived class is recorded under.
+const QStringList &archivedClassChain(QLatin1StringView className);
+// A number field as the NSNumber it is archived as.
+vellora::keyed::Value archivedNumber(const QVariant &number);
+// A field of a kind other than the object lists from its decoded value; false when the value is
+// not what the kind allows.
+bool restoredFieldValue(FieldKind kind, const vellora::keyed::Value &stored, QVariant &field);
+// "a text", "a list", "an object of class VelloraGroup": what a decoded value is, for messages.
+QString describeArchived(const vellora::keyed::Value &value);

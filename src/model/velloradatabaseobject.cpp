@@ -30,24 +30,29 @@ qsizetype fieldIndex(FieldTable table, QStringView key)
     return -1;
 }
 
-VelloraDatabaseObject::VelloraDatabaseObject(qsizetype fieldCount) : m_values(fieldCount) {}
+VelloraDatabaseObject::VelloraDatabaseObject(qsizetype fieldCount)
+    : m_values(std::make_unique<FieldSlot[]>(size_t(fieldCount))), m_fieldCount(fieldCount)
+{}
 
 VelloraDatabaseObject::~VelloraDatabaseObject() = default;
 
 QVariant VelloraDatabaseObject::fieldValue(qsizetype index) const
 {
+    if (index < 0 || index >= m_fieldCount)
+        return {};
     const std::lock_guard guard(fieldLock(this));
-    return m_values.value(index);
+    return m_values[index].value();
 }
 
 void VelloraDatabaseObject::setFieldValue(qsizetype index, const QVariant &value)
 {
-    if (index < 0 || index >= m_values.size())
+    if (index < 0 || index >= m_fieldCount)
         return;
-    QVariant previous;
+    // Packed outside the lock; the lock only covers the exchange.
+    FieldSlot previous(value);
     {
         const std::lock_guard guard(fieldLock(this));
-        previous = std::exchange(m_values[index], value);
+        std::swap(previous, m_values[index]);
     }
     // The old value is released outside the lock: releasing a list of records may destroy
     // them, and they take the same locks.

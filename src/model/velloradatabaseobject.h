@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/fieldslot.h"
 #include "model/fieldtable.h"
 #include "model/parentnode.h"
 
@@ -8,6 +9,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class Date;
@@ -66,7 +68,8 @@ protected:
     std::optional<Date> dateField(qsizetype index) const;
 
 private:
-    QList<QVariant> m_values;
+    std::unique_ptr<FieldSlot[]> m_values;
+    qsizetype m_fieldCount;
     std::atomic<ParentNode *> m_parent = nullptr;
 };
 

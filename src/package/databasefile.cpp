@@ -1,7 +1,9 @@
 #include "package/databasefile.h"
 
 #include "model/modelarchiving.h"
+#include "platform/keyed/archivereader.h"
 #include "platform/keyed/keyedarchiver.h"
+#include "platform/keyed/keyedformat.h"
 
 using namespace Qt::StringLiterals;
 using vellora::keyed::Entry;
@@ -45,6 +47,65 @@ bool fail(QString *errorString, const QString &message)
     return false;
 }
 
+// The root object of the database file, decoded as the unarchiver decodes it except for the
+// sealed archive, which stays in place: plain data under "companyData" of the root dictionary
+// becomes a QByteArray over the input bytes.
+std::optional<Value> readRoot(QByteArrayView bytes, QString *errorString)
+{
+    using vellora::keyed::ArchiveReader;
+    using vellora::keyed::Place;
+    const std::unique_ptr<ArchiveReader> reader =
+        ArchiveReader::open(bytes, archiveUnarchiveOptions(), errorString);
+    if (!reader)
+        return std::nullopt;
+    vellora::keyed::ValueUnarchiver &values = reader->values();
+    const auto failed = [&] {
+        fail(errorString, values.error());
+        return std::nullopt;
+    };
+    std::optional<Value> root;
+    for (const auto &[key, stored] : reader->top()) {
+        if (key != vellora::keyed::RootKey || stored.type() != vellora::plist::Type::Uid ||
+            stored.toUid() == 0) {
+            Value decoded;
+            if (!values.decodeField(stored, Place{0, key}, 1, decoded))
+                return failed();
+            if (key == vellora::keyed::RootKey)
+                root = decoded;
+            continue;
+        }
+        QList<Entry> entries;
+        bool isDictionary = false;
+        const bool walked = reader->walkDictionary(
+            stored.toUid(), Place{0, key}, 1, isDictionary,
+            [&](const QString &name, const vellora::plist::Value &value, Place place) {
+                ArchiveReader::Object data;
+                if (name == u"companyData" && value.toUid() != 0 && value.toUid() < reader->entryCount() &&
+                    reader->entry(quint32(value.toUid()), data) && data.type == vellora::plist::Type::Data) {
+                    const QByteArrayView view = reader->table().data(data);
+                    entries.append({name, Value::data(QByteArray::fromRawData(view.data(), view.size()))});
+                    return true;
+                }
+                Value decoded;
+                if (!values.error().isEmpty() || !values.decodeField(value, place, 2, decoded))
+                    return false;
+                entries.append({name, std::move(decoded)});
+                return true;
+            },
+            // The settings object lies inside.
+            true);
+        if (!walked)
+            return failed();
+        // Anything but a dictionary is refused by the caller; what it is does not matter.
+        root = isDictionary ? Value::dictionary(std::move(entries), Mutability::Mutable) : Value::null();
+    }
+    if (!root) {
+        fail(errorString, u"the keyed archive has no \"root\" object"_s);
+        return std::nullopt;
+    }
+    return root;
+}
+
 } // namespace
 
 vellora::keyed::UnarchiveOptions archiveUnarchiveOptions()
@@ -71,10 +132,10 @@ QByteArray encodeDatabaseFile(const DatabaseFile &database, QString *errorString
     return vellora::keyed::archive(Value::dictionary(std::move(entries), Mutability::Mutable), errorString);
 }
 
-std::optional<DatabaseFile> decodeDatabaseFile(QByteArrayView bytes, QString *errorString)
+std::optional<DatabaseFile> decodeDatabaseFileInPlace(QByteArrayView bytes, QString *errorString)
 {
     QString error;
-    const std::optional<Value> root = vellora::keyed::unarchive(bytes, archiveUnarchiveOptions(), &error);
+    std::optional<Value> root = readRoot(bytes, &error);
     if (!root) {
         fail(errorString, u"the database file is not readable: "_s + error);
         return std::nullopt;
@@ -112,5 +173,13 @@ std::optional<DatabaseFile> decodeDatabaseFile(QByteArrayView bytes, QString *er
         return std::nullopt;
     }
     database.companyData = companyData->toData();
+    return database;
+}
+
+std::optional<DatabaseFile> decodeDatabaseFile(QByteArrayView bytes, QString *errorString)
+{
+    std::optional<DatabaseFile> database = decodeDatabaseFileInPlace(bytes, errorString);
+    if (database)
+        database->companyData = QByteArray(database->companyData.constData(), database->companyData.size());
     return database;
 }

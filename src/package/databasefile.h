@@ -34,6 +34,9 @@ QByteArray encodeDatabaseFile(const DatabaseFile &database, QString *errorString
 // Reads a database file. Anything that is not a keyed archive of a dictionary with the expected
 // kinds of value under the known keys gives nullopt and a message.
 std::optional<DatabaseFile> decodeDatabaseFile(QByteArrayView bytes, QString *errorString);
+// The same without copying the sealed archive, which may be larger than a hundred megabytes:
+// companyData refers into `bytes` (QByteArray::fromRawData), which must outlive it.
+std::optional<DatabaseFile> decodeDatabaseFileInPlace(QByteArrayView bytes, QString *errorString);
 
 // The options every unarchiving of archive contents uses: our classes, a tree without shared
 // records.

@@ -1,6 +1,7 @@
 #include "package/document.h"
 
 #include "localize/localizedstring.h"
+#include "model/containerdata.h"
 #include "model/modelarchiving.h"
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
@@ -103,7 +104,9 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
         return false;
     }
     const std::optional<QByteArray> bytes = databaseNode->contents(&detail, maxDatabaseFileSize);
-    const std::optional<DatabaseFile> database = bytes ? decodeDatabaseFile(*bytes, &detail) : std::nullopt;
+    // The sealed archive is read where it lies in the file's bytes, never copied.
+    const std::optional<DatabaseFile> database =
+        bytes ? decodeDatabaseFileInPlace(*bytes, &detail) : std::nullopt;
     if (!database) {
         if (error)
             *error = damagedArchiveError(detail);
@@ -120,13 +123,7 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
 
     // Everything is decoded before the open check asks anything, so that a damaged archive is
     // refused without first taking it over.
-    const std::optional<Value> contents =
-        vellora::keyed::unarchive(database->companyData, archiveUnarchiveOptions(), &detail);
-    const Value *containerValue = contents ? contents->value(u"container") : nullptr;
-    std::shared_ptr<VelloraContainer> container =
-        containerValue ? restoreContainer(*containerValue, &detail) : nullptr;
-    if (contents && !containerValue)
-        detail = u"the archive contents hold no container"_s;
+    std::shared_ptr<VelloraContainer> container = unarchiveContainerData(database->companyData, &detail);
     std::shared_ptr<VelloraPreferences> preferences =
         container ? restorePreferences(database->preferences, &detail) : nullptr;
     if (!container || !preferences) {
@@ -143,7 +140,7 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
         return false;
     }
 
-    m_clientData = database->companyData;
+    m_clientDataDigest = md5String(database->companyData);
     m_container = std::move(container);
     m_companyString = database->companyString;
     m_preferences = std::move(preferences);
@@ -206,9 +203,10 @@ FileWrapper::Pointer Document::fileWrapperOfType(const QString &, QString *error
     database.isInitialDataCreated = m_isInitialDataCreated;
     database.isAlreadyOpen = m_isAlreadyOpen;
     database.host = m_host;
-    const Value contents = Value::dictionary(
-        {{u"container"_s, m_container ? archivedValue(*m_container) : Value()}}, Mutability::Mutable);
-    database.companyData = vellora::keyed::archive(contents, errorString);
+    database.companyData =
+        m_container ? archiveContainerData(*m_container, errorString)
+                    : vellora::keyed::archive(
+                          Value::dictionary({{u"container"_s, Value()}}, Mutability::Mutable), errorString);
     if (database.companyData.isEmpty())
         return nullptr;
     database.companyString = saltedMd5String(database.companyData, m_string);

@@ -115,7 +115,9 @@ public:
     std::optional<QString> host() const { return m_host; }
     bool isAlreadyOpen() const { return m_isAlreadyOpen; }
     QString companyString() const { return m_companyString; }
-    QByteArray clientData() const { return m_clientData; }
+    // md5String of the sealed "companyData" bytes as read, which is all the seal check needs of
+    // them (saltedMd5StringFromDigest); the bytes themselves are not kept.
+    QString clientDataDigest() const { return m_clientDataDigest; }
     QString integrityString() const { return m_integrityString; }
     void setIntegrityString(const QString &text) { m_integrityString = text; }
     QStringList &deleteIDSArray() { return m_deleteIDSArray; }
@@ -148,7 +150,7 @@ private:
     bool m_isAlreadyOpen = false;
     QString m_string;
     QString m_companyString;
-    QByteArray m_clientData;
+    QString m_clientDataDigest;
     QString m_integrityString;
 
     vellora::FileWrapper::Pointer m_documentFileWrapper;

@@ -39,6 +39,27 @@ private Q_SLOTS:
         QVERIFY(read->indexDictionary == database.indexDictionary);
     }
 
+    // The sealed archive is read where it lies, or copied out of the bytes, as asked.
+    void sealedBytesInPlaceOrCopied()
+    {
+        DatabaseFile database;
+        database.companyData = QByteArray(100000, 'k');
+        const QByteArray bytes = encodeDatabaseFile(database, nullptr);
+        const auto within = [&bytes](const QByteArray &part) {
+            return part.constData() >= bytes.constData() &&
+                   part.constData() + part.size() <= bytes.constData() + bytes.size();
+        };
+        QString error;
+        const std::optional<DatabaseFile> inPlace = decodeDatabaseFileInPlace(bytes, &error);
+        QVERIFY2(inPlace, qPrintable(error));
+        QCOMPARE(inPlace->companyData, database.companyData);
+        QVERIFY(within(inPlace->companyData));
+        const std::optional<DatabaseFile> copied = decodeDatabaseFile(bytes, &error);
+        QVERIFY2(copied, qPrintable(error));
+        QCOMPARE(copied->companyData, database.companyData);
+        QVERIFY(!within(copied->companyData));
+    }
+
     void versionIsStoredAsSinglePrecision()
     {
         DatabaseFile database;

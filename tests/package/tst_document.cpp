@@ -179,7 +179,8 @@ private Q_SLOTS:
         QCOMPARE(document.itemForID(records.at(2)->uniqueID()), records.at(2));
         QCOMPARE(document.itemForID(document.allGroups().at(0)->databaseObjectUniqueID()), nullptr);
         QCOMPARE(document.allFileKinds().size(), 2);
-        QCOMPARE(saltedMd5String(document.clientData(), document.sealSalt()), document.companyString());
+        QCOMPARE(saltedMd5StringFromDigest(document.clientDataDigest(), document.sealSalt()),
+                 document.companyString());
     }
 
     void archiveHeldElsewhere_data()

@@ -1,5 +1,7 @@
 #include "platform/keyed/keyedunarchiver.h"
 
+#include "platform/keyed/valueunarchiver.h"
+
 #include "platform/keyed/foundationclasses.h"
 #include "platform/keyed/keyedformat.h"
 #include "platform/keyed/rangedata.h"
@@ -43,19 +45,6 @@ QString typeName(plist::Type type)
     return u"a value"_s;
 }
 
-// Where a reference was found, for error messages: a key of "$top" (owner 0, which is never an
-// object since $objects[0] is "$null") or a key of object `owner`.
-struct Place
-{
-    quint32 owner;
-    QStringView key;
-
-    [[nodiscard]] QString text() const
-    {
-        return owner == 0 ? u"\"%1\" of $top"_s.arg(key) : u"\"%1\" of object %2"_s.arg(key).arg(owner);
-    }
-};
-
 // A decoded object and whether an application object lies in it (itself included), which is
 // what makes sharing it unacceptable to a tree-shaped model.
 struct Decoded
@@ -64,17 +53,13 @@ struct Decoded
     bool holdsCustomObject = false;
 };
 
-struct ClassInfo
-{
-    QStringList chain;
-    const FoundationClass *foundation = nullptr;
-};
+} // namespace
 
-class Unarchiver
+class ValueUnarchiver::Private
 {
 public:
-    Unarchiver(const plist::Array &objects, const UnarchiveOptions &options)
-        : m_objects(objects), m_options(options), m_slots(static_cast<std::size_t>(objects.size()), Unvisited)
+    Private(EntrySource &entries, const UnarchiveOptions &options)
+        : m_entries(entries), m_options(options), m_slots(entries.size(), Unvisited)
     {}
 
     [[nodiscard]] std::optional<TopLevel> decodeTop(const plist::Dictionary &top)
@@ -92,11 +77,12 @@ public:
 
     [[nodiscard]] const QString &error() const { return m_error; }
 
-private:
     // Slot states of an $objects index; any other slot value is a cache index plus one.
     static constexpr quint32 Unvisited = 0;
     static constexpr quint32 InProgress = std::numeric_limits<quint32>::max();
     static constexpr quint32 PlainSeen = InProgress - 1;
+    // Taken by a walker that builds its own objects.
+    static constexpr quint32 Claimed = InProgress - 2;
 
     static QString unescapedKey(const QString &key)
     {
@@ -134,40 +120,96 @@ private:
         }
     }
 
-    bool decodeReference(quint64 uid, Place place, int depth, Decoded &out)
+    // The checks every reference passes before its object is looked at.
+    bool enter(quint64 uid, Place place, int depth)
     {
-        if (uid >= static_cast<quint64>(m_objects.size()))
+        if (uid >= m_entries.size())
             return fail(u"invalid object reference %1 in %2 ($objects holds %3)"_s.arg(uid)
                             .arg(place.text())
-                            .arg(m_objects.size()));
-        if (uid == 0) {
-            out.value = Value();
+                            .arg(m_entries.size()));
+        if (uid == 0)
             return true;
-        }
-        const auto index = static_cast<quint32>(uid);
-        const plist::Value &stored = m_objects.at(index);
-        quint32 &slot = m_slots[index];
-        if (slot == InProgress)
+        if (m_slots[uid] == InProgress)
             return fail(
-                u"reference cycle: object %1 is reached again from inside itself, in %2"_s.arg(index).arg(
+                u"reference cycle: object %1 is reached again from inside itself, in %2"_s.arg(uid).arg(
                     place.text()));
         // Checked on every occurrence, as the archiver does, so that whatever reads also writes.
         if (depth > m_options.maxDepth)
             return fail(u"objects are nested deeper than %1 levels, at %2"_s.arg(m_options.maxDepth)
                             .arg(place.text()));
-        if (slot == PlainSeen)
-            return decodePlain(stored, index, out);
-        if (slot != Unvisited) {
+        return true;
+    }
+
+    bool failShared(quint32 index, Place place, bool isObject, const QString &className)
+    {
+        const QString what = isObject ? u"object %1 (%2)"_s.arg(index).arg(className)
+                                      : u"object %1, which contains application objects,"_s.arg(index);
+        return fail(u"%1 is referenced more than once, again in %2"_s.arg(what, place.text()));
+    }
+
+    bool claim(quint64 uid, Place place, int depth)
+    {
+        if (!enter(uid, place, depth))
+            return false;
+        const auto index = static_cast<quint32>(uid);
+        quint32 &slot = m_slots[index];
+        if (slot == Claimed)
+            return failClaimed(index, place);
+        if (slot != Unvisited && slot != PlainSeen) {
             const Decoded &cached = m_cache.at(slot - 1);
-            if (cached.holdsCustomObject && !m_options.allowSharedCustomObjects) {
-                const QString what = cached.value.type() == Value::Type::Object
-                                         ? u"object %1 (%2)"_s.arg(index).arg(cached.value.className())
-                                         : u"object %1, which contains application objects,"_s.arg(index);
-                return fail(u"%1 is referenced more than once, again in %2"_s.arg(what, place.text()));
-            }
+            if (cached.holdsCustomObject && !m_options.allowSharedCustomObjects)
+                return failShared(index, place, cached.value.type() == Value::Type::Object,
+                                  cached.value.className());
+        }
+        if (++m_count > m_options.maxObjects)
+            return fail(u"the archive holds more than %1 objects"_s.arg(m_options.maxObjects));
+        slot = InProgress;
+        return true;
+    }
+
+    void release(quint32 uid, bool holdsApplicationObjects)
+    {
+        m_slots[uid] = holdsApplicationObjects ? Claimed : Unvisited;
+    }
+
+    // A claimed object met again: named by its class when it is an application object.
+    bool failClaimed(quint32 index, Place place)
+    {
+        const plist::Value *stored = m_entries.entry(index, &m_error);
+        const plist::Dictionary *object = stored ? stored->dictionaryPtr() : nullptr;
+        const plist::Value *reference = object ? object->value(ClassKey) : nullptr;
+        const ClassInfo *info = reference ? classInfo(index, reference) : nullptr;
+        if (!info)
+            return false;
+        return failShared(index, place, !info->foundation, info->chain.constFirst());
+    }
+
+    bool decodeReference(quint64 uid, Place place, int depth, Decoded &out)
+    {
+        if (!enter(uid, place, depth))
+            return false;
+        if (uid == 0) {
+            out.value = Value();
+            return true;
+        }
+        const auto index = static_cast<quint32>(uid);
+        quint32 &slot = m_slots[index];
+        if (slot == Claimed)
+            return failClaimed(index, place);
+        if (slot != Unvisited && slot != PlainSeen) {
+            const Decoded &cached = m_cache.at(slot - 1);
+            if (cached.holdsCustomObject && !m_options.allowSharedCustomObjects)
+                return failShared(index, place, cached.value.type() == Value::Type::Object,
+                                  cached.value.className());
             out = cached;
             return true;
         }
+        const plist::Value *entry = m_entries.entry(index, &m_error);
+        if (!entry)
+            return false;
+        const plist::Value &stored = *entry;
+        if (slot == PlainSeen)
+            return decodePlain(stored, index, out);
         if (++m_count > m_options.maxObjects)
             return fail(u"the archive holds more than %1 objects"_s.arg(m_options.maxObjects));
         if (stored.type() != plist::Type::Dictionary) {
@@ -206,19 +248,21 @@ private:
         }
     }
 
-    const ClassInfo *classInfo(quint32 owner, const plist::Dictionary &object)
+    const ClassInfo *classInfo(quint32 owner, const plist::Value *reference)
     {
-        const plist::Value *reference = object.value(ClassKey);
         if (!reference || reference->type() != plist::Type::Uid)
             return failed(u"\"$class\" of object %1 is missing or not an object reference"_s.arg(owner));
         const quint64 uid = reference->toUid();
-        if (uid == 0 || uid >= static_cast<quint64>(m_objects.size()))
+        if (uid == 0 || uid >= m_entries.size())
             return failed(u"invalid class reference %1 in object %2"_s.arg(uid).arg(owner));
         const auto index = static_cast<quint32>(uid);
         if (const auto found = m_classes.constFind(index); found != m_classes.cend())
             return &found.value();
 
-        const plist::Dictionary *description = m_objects.at(index).dictionaryPtr();
+        const plist::Value *stored = m_entries.entry(index, &m_error);
+        if (!stored)
+            return nullptr;
+        const plist::Dictionary *description = stored->dictionaryPtr();
         const plist::Value *name = description ? description->value(ClassNameKey) : nullptr;
         if (!name || name->type() != plist::Type::String)
             return failed(
@@ -259,7 +303,7 @@ private:
 
     bool decodeObject(quint32 index, const plist::Dictionary &object, int depth, Decoded &out)
     {
-        const ClassInfo *info = classInfo(index, object);
+        const ClassInfo *info = classInfo(index, object.value(ClassKey));
         if (!info)
             return false;
         if (!info->foundation)
@@ -447,8 +491,9 @@ private:
         return true;
     }
 
-    const plist::Array &m_objects;
-    const UnarchiveOptions &m_options;
+    EntrySource &m_entries;
+    // A copy: walkers keep the decoder longer than the options they were given.
+    const UnarchiveOptions m_options;
     std::vector<quint32> m_slots;
     QList<Decoded> m_cache;
     QHash<quint32, ClassInfo> m_classes;
@@ -456,12 +501,106 @@ private:
     QString m_error;
 };
 
+QString Place::text() const
+{
+    return owner == 0 ? u"\"%1\" of $top"_s.arg(key) : u"\"%1\" of object %2"_s.arg(key).arg(owner);
+}
+
+ValueUnarchiver::ValueUnarchiver(EntrySource &entries, const UnarchiveOptions &options)
+    : d(std::make_unique<Private>(entries, options))
+{}
+
+ValueUnarchiver::~ValueUnarchiver() = default;
+
+std::optional<TopLevel> ValueUnarchiver::decodeTop(const plist::Dictionary &top)
+{
+    return d->decodeTop(top);
+}
+
+bool ValueUnarchiver::decodeField(const plist::Value &value, Place place, int depth, Value &out)
+{
+    Decoded decoded;
+    if (!d->decodeField(value, place, depth, decoded))
+        return false;
+    out = std::move(decoded.value);
+    return true;
+}
+
+bool ValueUnarchiver::claim(quint64 uid, Place place, int depth)
+{
+    return d->claim(uid, place, depth);
+}
+
+void ValueUnarchiver::release(quint32 uid, bool holdsApplicationObjects)
+{
+    d->release(uid, holdsApplicationObjects);
+}
+
+const ClassInfo *ValueUnarchiver::classInfo(quint32 owner, const plist::Value *reference)
+{
+    return d->classInfo(owner, reference);
+}
+
+bool ValueUnarchiver::fail(QString message)
+{
+    return d->fail(std::move(message));
+}
+
+const QString &ValueUnarchiver::error() const
+{
+    return d->error();
+}
+
+QString archiveRootProblem(const ArchiveRoot &root)
+{
+    if (!root.isDictionary)
+        return u"not a keyed archive: the property list is not a dictionary"_s;
+    if (root.archiver.type() != plist::Type::String)
+        return u"not a keyed archive: \"$archiver\" is missing or not a string"_s;
+    if (root.archiver.toString() != ArchiverName)
+        return u"not a keyed archive: \"$archiver\" is \"%1\", expected \"%2\""_s.arg(
+            root.archiver.toString(), ArchiverName);
+    const plist::Value &version = root.version;
+    if (version.type() != plist::Type::Integer)
+        return u"\"$version\" of the keyed archive is missing or not an integer"_s;
+    if (version.isUnsignedAboveInt64() || version.toInteger() != ArchiveVersion) {
+        const QString shown = version.isUnsignedAboveInt64() ? QString::number(version.toUnsigned())
+                                                             : QString::number(version.toInteger());
+        return u"unsupported keyed archive version %1 (expected %2)"_s.arg(shown).arg(ArchiveVersion);
+    }
+    if (!root.topIsDictionary)
+        return u"\"$top\" of the keyed archive is missing or not a dictionary"_s;
+    if (!root.objectsIsArray)
+        return u"\"$objects\" of the keyed archive is missing or not an array"_s;
+    if (root.objectCount == 0 || root.firstObject.type() != plist::Type::String ||
+        root.firstObject.toString() != NullMarker)
+        return u"\"$objects\" of the keyed archive does not start with \"$null\""_s;
+    // Slot states of the unarchiver take the three highest values.
+    if (root.objectCount > std::numeric_limits<quint32>::max() - 3)
+        return u"\"$objects\" of the keyed archive is too large"_s;
+    return {};
+}
+
+namespace {
+
 bool setError(QString *errorString, QString message)
 {
     if (errorString)
         *errorString = std::move(message);
     return false;
 }
+
+// The entries of a property list read whole.
+class TreeEntries final : public EntrySource
+{
+public:
+    explicit TreeEntries(const plist::Array &objects) : m_objects(objects) {}
+    quint32 size() const override { return quint32(m_objects.size()); }
+    const plist::Value *entry(quint32 uid, QString *) override { return &m_objects.at(uid); }
+
+private:
+    const plist::Array &m_objects;
+};
 
 } // namespace
 
@@ -474,55 +613,32 @@ std::optional<TopLevel> unarchiveTopLevel(QByteArrayView bytes, const UnarchiveO
         setError(errorString, u"not a binary property list: %1"_s.arg(plistError));
         return std::nullopt;
     }
+    ArchiveRoot facts;
     const plist::Dictionary *root = plist->dictionaryPtr();
-    if (!root) {
-        setError(errorString, u"not a keyed archive: the property list is not a dictionary"_s);
-        return std::nullopt;
+    const plist::Value *top = root ? root->value(TopKey) : nullptr;
+    const plist::Value *objects = root ? root->value(ObjectsTableKey) : nullptr;
+    const plist::Array *table = objects ? objects->arrayPtr() : nullptr;
+    facts.isDictionary = root != nullptr;
+    if (root) {
+        if (const plist::Value *archiver = root->value(ArchiverKey))
+            facts.archiver = *archiver;
+        if (const plist::Value *version = root->value(VersionKey))
+            facts.version = *version;
     }
-    const plist::Value *archiver = root->value(ArchiverKey);
-    if (!archiver || archiver->type() != plist::Type::String) {
-        setError(errorString, u"not a keyed archive: \"$archiver\" is missing or not a string"_s);
-        return std::nullopt;
+    facts.topIsDictionary = top && top->dictionaryPtr();
+    facts.objectsIsArray = table != nullptr;
+    if (table) {
+        facts.objectCount = quint64(table->size());
+        if (!table->isEmpty())
+            facts.firstObject = table->constFirst();
     }
-    if (archiver->toString() != ArchiverName) {
-        setError(errorString, u"not a keyed archive: \"$archiver\" is \"%1\", expected \"%2\""_s.arg(
-                                  archiver->toString(), ArchiverName));
-        return std::nullopt;
-    }
-    const plist::Value *version = root->value(VersionKey);
-    if (!version || version->type() != plist::Type::Integer) {
-        setError(errorString, u"\"$version\" of the keyed archive is missing or not an integer"_s);
-        return std::nullopt;
-    }
-    if (version->isUnsignedAboveInt64() || version->toInteger() != ArchiveVersion) {
-        const QString shown = version->isUnsignedAboveInt64() ? QString::number(version->toUnsigned())
-                                                              : QString::number(version->toInteger());
-        setError(errorString,
-                 u"unsupported keyed archive version %1 (expected %2)"_s.arg(shown).arg(ArchiveVersion));
-        return std::nullopt;
-    }
-    const plist::Value *top = root->value(TopKey);
-    if (!top || !top->dictionaryPtr()) {
-        setError(errorString, u"\"$top\" of the keyed archive is missing or not a dictionary"_s);
-        return std::nullopt;
-    }
-    const plist::Value *objects = root->value(ObjectsTableKey);
-    if (!objects || !objects->arrayPtr()) {
-        setError(errorString, u"\"$objects\" of the keyed archive is missing or not an array"_s);
-        return std::nullopt;
-    }
-    const plist::Array &table = *objects->arrayPtr();
-    if (table.isEmpty() || table.constFirst().type() != plist::Type::String ||
-        table.constFirst().toString() != NullMarker) {
-        setError(errorString, u"\"$objects\" of the keyed archive does not start with \"$null\""_s);
-        return std::nullopt;
-    }
-    if (table.size() > static_cast<qsizetype>(std::numeric_limits<quint32>::max() - 2)) {
-        setError(errorString, u"\"$objects\" of the keyed archive is too large"_s);
+    if (const QString problem = archiveRootProblem(facts); !problem.isEmpty()) {
+        setError(errorString, problem);
         return std::nullopt;
     }
 
-    Unarchiver unarchiver(table, options);
+    TreeEntries entries(*table);
+    ValueUnarchiver unarchiver(entries, options);
     std::optional<TopLevel> result = unarchiver.decodeTop(*top->dictionaryPtr());
     if (!result)
         setError(errorString, unarchiver.error());

@@ -1,13 +1,11 @@
 #include "platform/plist/bplistformat.h"
 #include "platform/plist/plistio.h"
 
+#include "platform/plist/bplistoutput.h"
 #include "platform/plist/indextable.h"
-
-#include <QtEndian>
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <vector>
 
 namespace vellora::plist {
@@ -17,66 +15,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr quint32 NoObject = IndexTable::None;
-
-// Smallest of 1, 2, 4 or 8 bytes that can hold `value`.
-unsigned bytesNeeded(quint64 value)
-{
-    if (value <= 0xFF)
-        return 1;
-    if (value <= 0xFFFF)
-        return 2;
-    if (value <= 0xFFFFFFFF)
-        return 4;
-    return 8;
-}
-
-bool isAscii(const QString &string)
-{
-    for (const QChar c : string) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Growing output with a cached write pointer: QByteArray::append per byte costs a detach check
-// each time, which shows on files of millions of objects.
-class Output
-{
-public:
-    uchar *take(qsizetype n)
-    {
-        if (m_used + n > m_bytes.size()) {
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n + 4096));
-            m_data = reinterpret_cast<uchar *>(m_bytes.data());
-        }
-        uchar *p = m_data + m_used;
-        m_used += n;
-        return p;
-    }
-
-    void putByte(uchar byte) { *take(1) = byte; }
-
-    void putUnsigned(quint64 value, unsigned width)
-    {
-        uchar *p = take(width);
-        for (unsigned i = width; i-- > 0; value >>= 8)
-            p[i] = uchar(value);
-    }
-
-    qsizetype size() const { return m_used; }
-
-    QByteArray finish()
-    {
-        m_bytes.truncate(m_used);
-        return std::move(m_bytes);
-    }
-
-private:
-    QByteArray m_bytes;
-    uchar *m_data = nullptr;
-    qsizetype m_used = 0;
-};
 
 // Writes bplist00 as the platform's own writer does: objects in depth-first order with the top
 // object first and dictionary keys before values; equal strings, numbers, dates, data and UIDs
@@ -92,23 +30,11 @@ public:
         const quint64 count = m_objects.size();
         m_refSize = bytesNeeded(count);
         std::vector<quint64> offsets(count);
-        std::memcpy(m_out.take(bplist::HeaderSize), bplist::Magic.data(), bplist::HeaderSize);
         for (quint64 i = 0; i < count; ++i) {
             offsets[i] = quint64(m_out.size());
             writeObject(m_objects[i]);
         }
-        const quint64 tableOffset = quint64(m_out.size());
-        const unsigned offsetSize = bytesNeeded(tableOffset);
-        for (const quint64 offset : offsets)
-            m_out.putUnsigned(offset, offsetSize);
-        uchar *trailer = m_out.take(bplist::TrailerSize);
-        std::memset(trailer, 0, 6);
-        trailer[6] = uchar(offsetSize);
-        trailer[7] = uchar(m_refSize);
-        qToBigEndian<quint64>(count, trailer + 8);
-        qToBigEndian<quint64>(0, trailer + 16);
-        qToBigEndian<quint64>(tableOffset, trailer + 24);
-        return m_out.finish();
+        return m_out.finish(offsets, m_refSize, 0);
     }
 
     QString errorString() const { return m_error; }
@@ -295,113 +221,39 @@ private:
         return index;
     }
 
-    void writeMarker(uchar type, quint64 count)
-    {
-        if (count < bplist::CountFollows) {
-            m_out.putByte(uchar(type | count));
-            return;
-        }
-        m_out.putByte(type | bplist::CountFollows);
-        writeInteger(count);
-    }
-
-    void writeInteger(quint64 value)
-    {
-        const unsigned width = bytesNeeded(value);
-        m_out.putByte(uchar(bplist::Integer | std::countr_zero(width)));
-        m_out.putUnsigned(value, width);
-    }
-
-    void writeString(const QString &string)
-    {
-        const qsizetype length = string.size();
-        if (isAscii(string)) {
-            writeMarker(bplist::AsciiString, quint64(length));
-            uchar *p = m_out.take(length);
-            const QChar *chars = string.constData();
-            for (qsizetype i = 0; i < length; ++i)
-                p[i] = uchar(chars[i].unicode());
-        } else {
-            writeMarker(bplist::Utf16String, quint64(length));
-            qToBigEndian<char16_t>(string.utf16(), length, m_out.take(2 * length));
-        }
-    }
-
     void writeRefs(quint32 first, size_t count)
     {
-        uchar *p = m_out.take(qsizetype(count * m_refSize));
-        for (size_t i = 0; i < count; ++i, p += m_refSize) {
-            quint64 ref = m_children[first + i];
-            for (unsigned b = m_refSize; b-- > 0; ref >>= 8)
-                p[b] = uchar(ref);
-        }
+        m_out.writeRefs(m_children.data() + first, count, m_refSize);
     }
 
     void writeObject(const Object &object)
     {
         if (object.key) {
-            writeString(*object.key);
+            m_out.writeString(*object.key);
             return;
         }
         const Value &value = *object.value;
         switch (value.type()) {
         case Type::String:
-            writeString(*value.stringPtr());
+            m_out.writeString(*value.stringPtr());
             break;
-        case Type::Integer:
-            if (value.isUnsignedAboveInt64()) {
-                // Beyond INT64_MAX only the 128-bit form holds the value as a positive number.
-                m_out.putByte(bplist::Integer | 4);
-                m_out.putUnsigned(0, 8);
-                m_out.putUnsigned(value.toUnsigned(), 8);
-            } else if (value.toInteger() < 0) {
-                m_out.putByte(bplist::Integer | 3);
-                m_out.putUnsigned(quint64(value.toInteger()), 8);
-            } else {
-                writeInteger(quint64(value.toInteger()));
-            }
+        case Type::Data:
+            m_out.writeData(*value.dataPtr());
             break;
-        case Type::Real:
-            if (value.isFloat32()) {
-                m_out.putByte(bplist::Float32);
-                m_out.putUnsigned(std::bit_cast<quint32>(float(value.toReal())), 4);
-            } else {
-                m_out.putByte(bplist::Float64);
-                m_out.putUnsigned(std::bit_cast<quint64>(value.toReal()), 8);
-            }
-            break;
-        case Type::Date:
-            m_out.putByte(bplist::DateFloat64);
-            m_out.putUnsigned(std::bit_cast<quint64>(value.toDate()), 8);
-            break;
-        case Type::Boolean:
-            m_out.putByte(value.toBool() ? bplist::True : bplist::False);
-            break;
-        case Type::Data: {
-            const QByteArray &data = *value.dataPtr();
-            writeMarker(bplist::Data, quint64(data.size()));
-            std::memcpy(m_out.take(data.size()), data.constData(), size_t(data.size()));
-            break;
-        }
-        case Type::Uid: {
-            const unsigned width = bytesNeeded(value.toUid());
-            m_out.putByte(uchar(bplist::Uid | (width - 1)));
-            m_out.putUnsigned(value.toUid(), width);
-            break;
-        }
         case Type::Array: {
             const size_t count = size_t(value.arrayPtr()->size());
-            writeMarker(bplist::Array, count);
+            m_out.writeMarker(bplist::Array, count);
             writeRefs(object.firstChild, count);
             break;
         }
         case Type::Dictionary: {
             const size_t count = size_t(value.dictionaryPtr()->size());
-            writeMarker(bplist::Dictionary, count);
+            m_out.writeMarker(bplist::Dictionary, count);
             writeRefs(object.firstChild, 2 * count);
             break;
         }
-        case Type::Invalid:
+        default:
+            m_out.writeScalar(value);
             break;
         }
     }
@@ -416,7 +268,7 @@ private:
     IndexTable m_arrays;
     IndexTable m_dictionaries;
     unsigned m_refSize = 1;
-    Output m_out;
+    BinaryOutput m_out;
     QString m_error;
 };
 
