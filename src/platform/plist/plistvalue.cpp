@@ -10,8 +10,9 @@ namespace vellora::plist {
 
 namespace {
 
-// Dictionaries at least this large get a hash index; below it a linear scan is cheaper.
-constexpr qsizetype IndexThreshold = 16;
+// Dictionaries at least this large get a hash index; below it a linear scan is cheaper, also for
+// the two dozen fields of an archived record, which are read once each.
+constexpr qsizetype IndexThreshold = 32;
 
 template <typename T> T *as(unsigned char *storage)
 {
