@@ -4,6 +4,9 @@
 #include "cli/command.h"
 #include "cli/commandparser.h"
 
+#include "integrity/verification.h"
+#include "localize/localizedstring.h"
+
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
@@ -142,12 +145,37 @@ int runDump(const QStringList &arguments)
     return exitSuccess;
 }
 
+int runVerify(const QStringList &arguments)
+{
+    CommandParser command(u"Checks the archive's seal and every stored file against its fingerprint."_s,
+                          u"PATH"_s, u"The archive."_s);
+    const std::optional<QStringList> paths = command.parse(arguments, 1);
+    if (!paths || command.helpShown())
+        return paths ? exitSuccess : exitVerifyError;
+    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
+    if (!archive)
+        return exitVerifyError;
+
+    Document &document = archive->document();
+    const VerificationReport report =
+        verifyArchive(document.clientDataDigest(), document.companyString(), document.sealSalt(),
+                      document.packagePath(), document.allDocuments());
+    printOut(localizedString(report.intact ? u"INTEGRITY_STRING_DATABASE_VALID"_s
+                                           : u"INTEGRITY_STRING_DATABASE_CORRUPT"_s) +
+             u"\n"_s);
+    if (!report.intact)
+        printOut(report.failureText + u"\n"_s);
+    return report.intact ? exitSuccess : exitFailure;
+}
+
 constexpr Command commands[] = {
     {"new"_L1, "new PATH.vlrdoc [--title T]"_L1, "Creates a new, empty archive."_L1, runNew},
     {"info"_L1, "info PATH"_L1,
      "Shows title, counts, settings, the open marker and whether the seal matches."_L1, runInfo},
     {"ls"_L1, "ls PATH"_L1, "Lists the groups and their records."_L1, runList},
     {"dump"_L1, "dump PATH"_L1, "Prints the database file as JSON."_L1, runDump},
+    {"verify"_L1, "verify PATH"_L1,
+     "Verifies the seal and every stored file; exit status 0 intact, 1 corrupt, 2 error."_L1, runVerify},
 };
 
 } // namespace

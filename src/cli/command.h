@@ -19,6 +19,8 @@ struct Command
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;
 inline constexpr int exitUsage = 2;
+// verify: the archive could not be checked at all.
+inline constexpr int exitVerifyError = 2;
 
 // The commands that create and inspect archives, and those that bring files and groups in.
 std::span<const Command> archiveCommands();

@@ -47,7 +47,10 @@ QStringList preferredLanguages()
     const QVariant stored = userSettings()->value(u"AppleLanguages"_s);
     if (stored.isValid())
         return stored.toStringList();
-    return QLocale::system().uiLanguages();
+    // The C and POSIX locales name no language: they leave the choice to the default.
+    QStringList languages = QLocale::system().uiLanguages();
+    languages.removeIf([](const QString &language) { return language == u"C" || language == u"POSIX"; });
+    return languages;
 }
 
 QString fullLanguageForLanguage(const QString &language)

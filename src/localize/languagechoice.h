@@ -9,7 +9,7 @@
 QString languageForPreferredLanguages(const QStringList &preferredLanguages);
 
 // The user's preferred languages: the "AppleLanguages" setting when it is set, else the
-// languages of the desktop session.
+// languages of the desktop session (none under the C locale, which then reads as English).
 QStringList preferredLanguages();
 
 // The English name of a language code for display ("sv" gives "Swedish"), "Unknown" for

@@ -153,6 +153,31 @@ private Q_SLOTS:
         QVERIFY(cli({u"info"_s, path}).out.contains(u"Seal:         matches\n"_s));
     }
 
+    void verifyAnswersWithItsExitStatus()
+    {
+        const QString path = m_dir.filePath(u"Verify.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        QCOMPARE(cli({u"group"_s, u"add"_s, path, u"G"_s}).exitCode, 0);
+        const QString file = m_dir.filePath(u"verify.txt"_s);
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("Kassenbon 0815");
+        source.close();
+        QCOMPARE(cli({u"import"_s, path, file}).exitCode, 0);
+        QCOMPARE(cli({u"verify"_s, path}).exitCode, 0);
+
+        const QJsonObject container = QJsonDocument::fromJson(cli({u"dump"_s, path}).out.toUtf8())
+                                          .object()[u"companyData"_s][u"archive"_s][u"container"_s]
+                                          .toObject();
+        const QString entry = container[u"groups"_s][0][u"documents"_s][0][u"path"_s].toString();
+        QVERIFY(QFile::remove(path + u'/' + entry));
+        const Run run = cli({u"verify"_s, path});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.contains(entry), qPrintable(run.out));
+
+        QCOMPARE(cli({u"verify"_s, m_dir.filePath(u"none.vlrdoc"_s)}).exitCode, 2);
+    }
+
     void foldersAreRefusedForNow()
     {
         const QString path = m_dir.filePath(u"Folders.vlrdoc"_s);

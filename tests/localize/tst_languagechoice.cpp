@@ -43,7 +43,9 @@ private Q_SLOTS:
 
         settings.remove(u"AppleLanguages"_s);
         settings.sync();
-        QCOMPARE(preferredLanguages(), QLocale::system().uiLanguages());
+        QStringList system = QLocale::system().uiLanguages();
+        system.removeAll(u"C"_s);
+        QCOMPARE(preferredLanguages(), system);
     }
 
     void fullLanguageForLanguage_data()
