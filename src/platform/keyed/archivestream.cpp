@@ -6,6 +6,7 @@
 
 #include <QVarLengthArray>
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -193,9 +194,19 @@ quint32 ArchiveStream::uidReference(quint32 uid)
 
 quint32 ArchiveStream::real(double real)
 {
-    const quint32 index = begin();
+    const qsizetype start = m_out.size();
     m_out.writeReal(real);
-    return index;
+    // The dates of one object are mostly the same moment; equal reals share their object.
+    quint32 &slot = m_reals.slot(std::bit_cast<quint64>(real), [&](quint32 index) {
+        return std::memcmp(m_out.at(qsizetype(m_offsets[index])), m_out.at(start), 1 + sizeof(double)) == 0;
+    });
+    if (slot != plist::IndexTable::None) {
+        m_out.truncate(start);
+        return slot;
+    }
+    m_offsets.push_back(quint64(start));
+    slot = quint32(m_offsets.size() - 1);
+    return slot;
 }
 
 quint32 ArchiveStream::array(std::span<const quint32> references)

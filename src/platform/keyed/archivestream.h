@@ -22,9 +22,9 @@ namespace vellora::keyed {
 //
 // UIDs are handed out in the order they are asked for. Equal plain strings (up to
 // MaxSharedStringLength characters) and equal numbers are stored once; equal longer strings keep
-// their own UIDs but share one property-list object; keys and class names are stored once as
-// property-list strings. References are written four bytes wide while streaming;
-// an archive small enough for narrower ones is rewritten with them at the end, so the output is
+// their own UIDs but share one property-list object, as do equal reals inside objects; keys and
+// class names are stored once as property-list strings. References are written four bytes wide while
+// streaming; an archive small enough for narrower ones is rewritten with them at the end, so the output is
 // what a writer choosing minimal widths produces, and the same for the same calls.
 class ArchiveStream
 {
@@ -100,8 +100,9 @@ private:
     QHash<QString, quint32> m_keys;
     QHash<QStringList, quint32> m_classes;
     plist::IndexTable m_plain;
-    // Object indexes of long strings, which are shared in the file only.
+    // Object indexes of long strings and of reals, which are shared in the file only.
     plist::IndexTable m_longStrings;
+    plist::IndexTable m_reals;
 };
 
 } // namespace vellora::keyed

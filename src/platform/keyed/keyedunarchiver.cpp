@@ -1,10 +1,9 @@
 #include "platform/keyed/keyedunarchiver.h"
 
-#include "platform/keyed/valueunarchiver.h"
-
 #include "platform/keyed/foundationclasses.h"
 #include "platform/keyed/keyedformat.h"
 #include "platform/keyed/rangedata.h"
+#include "platform/keyed/valueunarchiver.h"
 #include "platform/plist/plistio.h"
 
 #include <QHash>
