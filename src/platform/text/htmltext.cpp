@@ -2,8 +2,7 @@
 
 #include "platform/text/charsetdecoding.h"
 #include "platform/text/charsetdetection.h"
-
-#include <QTextDocumentFragment>
+#include "platform/text/htmlplaintext.h"
 
 #include <algorithm>
 
@@ -72,10 +71,7 @@ QString decodedPage(QByteArrayView bytes, const QByteArray &charset)
 
 QString htmlText(QByteArrayView bytes, const QByteArray &charset)
 {
-    QString text = QTextDocumentFragment::fromHtml(decodedPage(bytes, charset)).toPlainText();
-    // Images and other embedded objects leave a placeholder character behind.
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    return htmlPlainText(decodedPage(bytes, charset));
 }
 
 } // namespace vellora::text

@@ -129,6 +129,35 @@ void TestHtmlText::showsWhatABrowserShows_data()
     QTest::newRow("paragraphs and breaks") << "<p>one</p><p>two<br>three</p>"_ba << u"one\ntwo\nthree"_s;
     QTest::newRow("not even HTML") << "plain words"_ba << u"plain words"_s;
     QTest::newRow("broken markup") << "<p><b>unclosed <i>tags"_ba << u"unclosed tags"_s;
+    QTest::newRow("whitespace collapsed between blocks")
+        << "<p>\n  one  \n</p>\n\n<p> two </p>"_ba << u"one\ntwo"_s;
+    QTest::newRow("monospace elements, preformatted text kept")
+        << "<p>x <code>a  b</code> <tt>t</tt> <kbd>k</kbd></p><pre>  two\n  lines</pre>"_ba
+        << u"x a b t k\n  two\n  lines"_s;
+    QTest::newRow("table cells and rows")
+        << "<table><tr><td>a</td><td>b</td></tr><tr><th>c</th><td>d</td></tr></table>"_ba << u"a\tb\nc\td"_s;
+    QTest::newRow("list items") << "<ul><li>one<li>two</ul>after"_ba << u"one\ntwo\nafter"_s;
+    QTest::newRow("upper-case tags") << "<P>one<BR>two</P><SCRIPT>x</SCRIPT>"_ba << u"one\ntwo"_s;
+    QTest::newRow("head without end tag") << "<html><head><title>T</title><body>text"_ba << u"text"_s;
+    QTest::newRow("comments, doctype and processing instructions")
+        << "<!DOCTYPE html><?xml version='1.0'?><!-- hidden <p>x</p> -->shown"_ba << u"shown"_s;
+    QTest::newRow("comment never closed") << "a<!-- never closed <p>b</p>"_ba << u"a"_s;
+    QTest::newRow("script holding markup")
+        << "<script>if (a < b) w('</p><b>');</script >after"_ba << u"after"_s;
+    QTest::newRow("script never closed") << "a<script>b"_ba << u"a"_s;
+    QTest::newRow("'>' inside attribute values") << "<a title=\"a > b\" href='x>y'>link</a>"_ba << u"link"_s;
+    QTest::newRow("apostrophe in an unquoted value") << "<img alt=it's>text's"_ba << u"text's"_s;
+    QTest::newRow("lone angle brackets") << "a < b > c <3"_ba << u"a < b > c <3"_s;
+    QTest::newRow("references") << "&amp;&lt;&gt;&quot;&apos;&nbsp;x&#65;&#x42;&#X43;&Auml;&auml;"_ba
+                                << u"&<>\"' xABCÄä"_s;
+    QTest::newRow("references without semicolon")
+        << "AT&T &copy 2024 &amp more"_ba << u"AT&T © 2024 & more"_s;
+    QTest::newRow("unknown and empty references") << "&unknown; &#; &#x; &"_ba << u"&unknown; &#; &#x; &"_s;
+    QTest::newRow("invalid code points")
+        << "&#0;&#xD800;&#1114112;&#99999999999;"_ba << u"\uFFFD\uFFFD\uFFFD\uFFFD"_s;
+    QTest::newRow("100,000 nested elements") << QByteArray(QByteArray("<div><span>").repeated(100000) + "x" +
+                                                           QByteArray("</span></div>").repeated(100000))
+                                             << u"x"_s;
 }
 
 void TestHtmlText::showsWhatABrowserShows()
