@@ -67,6 +67,12 @@ bool isHidden(QStringView name)
     return isOneOf(name, hidden);
 }
 
+// Elements whose whitespace is shown as it stands.
+bool isPreformatted(QStringView name)
+{
+    return name == "pre"_L1 || name == "textarea"_L1 || name == "listing"_L1;
+}
+
 class HtmlReader final
 {
 public:
@@ -235,7 +241,7 @@ private:
         } else if (isBlock(name)) {
             lineBreak();
         }
-        if (name == "pre"_L1 || name == "textarea"_L1 || name == "listing"_L1)
+        if (isPreformatted(name))
             ++m_preformatted;
     }
 
@@ -243,7 +249,7 @@ private:
     {
         if (isBlock(name))
             lineBreak();
-        if ((name == "pre"_L1 || name == "textarea"_L1 || name == "listing"_L1) && m_preformatted > 0)
+        if (isPreformatted(name) && m_preformatted > 0)
             --m_preformatted;
     }
 
