@@ -30,6 +30,9 @@ using Object = ArchiveReader::Object;
 
 // What a key object of an archived object stands for, besides a field index.
 constexpr qsizetype NotSeenKey = -1;
+// Dates, lists and dictionaries as archived have two or three keys.
+constexpr quint64 MaxInPlaceKeys = 4;
+constexpr quint64 AnyKeys = ~quint64(0);
 constexpr qsizetype ArchiverKey = -2; // "$class" and other keys of the archiver's
 
 // Walks the archive from "$top" down through the container, its groups, records and log entries,
@@ -41,7 +44,9 @@ constexpr qsizetype ArchiverKey = -2; // "$class" and other keys of the archiver
 class ContainerReader
 {
 public:
-    explicit ContainerReader(ArchiveReader &reader) : m_reader(reader), m_values(reader.values()) {}
+    ContainerReader(ArchiveReader &reader, quint64 maxValues)
+        : m_reader(reader), m_values(reader.values()), m_maxValues(maxValues)
+    {}
 
     std::shared_ptr<VelloraContainer> read()
     {
@@ -84,10 +89,13 @@ private:
         return uid != 0 && uid < m_reader.entryCount() && m_reader.entry(quint32(uid), out);
     }
 
-    // A foundation object of one of the given types, read in place, or nullptr.
-    const ClassInfo *foundationObject(quint64 uid, Object &object, std::initializer_list<Value::Type> types)
+    // A foundation object of one of the given types, read in place, or nullptr. Values shared by
+    // many objects are read in place once per reference, so only small objects are: any other
+    // goes through the decoder, which reads each object once.
+    const ClassInfo *foundationObject(quint64 uid, Object &object, std::initializer_list<Value::Type> types,
+                                      quint64 maxKeys = MaxInPlaceKeys)
     {
-        if (!entry(uid, object) || object.type != plist::Type::Dictionary)
+        if (!entry(uid, object) || object.type != plist::Type::Dictionary || object.count > maxKeys)
             return nullptr;
         bool failed = false;
         const ClassInfo *info = m_reader.classOf(uid, object, failed);
@@ -196,6 +204,8 @@ private:
         if (!value || !m_values.decodeField(*value, place, depth, decodedValue))
             return false;
         absent = decodedValue.isNil();
+        if (!expand(decodedValue.treeSize() - 1))
+            return false;
         if (absent || restoredFieldValue(kind, decodedValue, field))
             return true;
         return m_values.fail(fieldHolds(place.key, T::archivedClassName, describeArchived(decodedValue)));
@@ -220,7 +230,7 @@ private:
         Object elements;
         if (!m_reader.entry(quint32(uid), list))
             return false;
-        if (!foundationObject(uid, list, {Value::Type::Array}) ||
+        if (!foundationObject(uid, list, {Value::Type::Array}, AnyKeys) ||
             !m_reader.member(list, QLatin1StringView("NS.objects"), elements) ||
             elements.type != plist::Type::Array) {
             if (!m_values.error().isEmpty())
@@ -246,6 +256,33 @@ private:
         }
         m_values.release(quint32(uid), !objects.isEmpty());
         field = QVariant::fromValue(objects);
+        return true;
+    }
+
+    // What a field value costs: one value, and one more for every 32 characters of text, since
+    // each object keeps its texts in a copy of its own.
+    static quint64 weight(const QVariant &value)
+    {
+        const auto textWeight = [](const QString &text) { return 1 + quint64(text.size()) / 32; };
+        if (value.metaType() == QMetaType::fromType<QString>())
+            return textWeight(value.toString());
+        quint64 weight = 1;
+        if (value.metaType() == QMetaType::fromType<QStringList>()) {
+            for (const QString &text : value.toStringList())
+                weight += textWeight(text);
+        }
+        return weight;
+    }
+
+    // Counts values built, as the unarchiver counts the values a tree copy of its result would
+    // visit: an archive that shares one list or text among many records expands when read into
+    // objects.
+    bool expand(quint64 values)
+    {
+        if (values > m_maxValues - m_built)
+            return m_values.fail(
+                u"the archive expands to more than %1 values through shared references"_s.arg(m_maxValues));
+        m_built += values;
         return true;
     }
 
@@ -324,6 +361,8 @@ private:
             return nullptr;
         }
 
+        if (!expand(1))
+            return nullptr;
         std::shared_ptr<T> restored = T::createForRestoring();
         const FieldTable table = T::fieldTable();
         TableState &state = m_tables[table.data()];
@@ -377,6 +416,8 @@ private:
                                    kind != FieldKind::Documents && kind != FieldKind::Logs;
             const quint64 entryUid = shareable ? m_reader.table().uid(stored) : 0;
             if (shareable && entryUid == lastEntry && entryUid != 0) {
+                if (!expand(weight(lastValue)))
+                    return nullptr;
                 restored->setFieldValue(index, lastValue);
                 continue;
             }
@@ -386,6 +427,8 @@ private:
                 return nullptr;
             if (absent)
                 continue;
+            if (!expand(weight(value)))
+                return nullptr;
             // Only a value read in place from a plain entry or foundation object is the same for
             // every reference to it; a decoded one went through the decoder's own checks.
             if (shareable && m_readInPlace) {
@@ -447,6 +490,8 @@ private:
     // Node-based: a table's state stays in place while the walk descends into other classes.
     std::unordered_map<const FieldSpec *, TableState> m_tables;
     QVariant m_emptyDictionaries[2];
+    const quint64 m_maxValues;
+    quint64 m_built = 0;
     bool m_readInPlace = false;
     bool m_containerTaken = false;
 };
@@ -459,7 +504,8 @@ std::shared_ptr<VelloraContainer> unarchiveContainerData(QByteArrayView bytes, Q
     options.customClasses = archivedClassNames();
     QString error;
     const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(bytes, options, &error);
-    std::shared_ptr<VelloraContainer> container = reader ? ContainerReader(*reader).read() : nullptr;
+    std::shared_ptr<VelloraContainer> container =
+        reader ? ContainerReader(*reader, options.maxTreeSize).read() : nullptr;
     if (!container && errorString)
         *errorString = reader ? reader->values().error() : error;
     return container;
