@@ -5,6 +5,9 @@
 #include "platform/keyed/keyedarchiver.h"
 #include "platform/keyed/keyedformat.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using vellora::keyed::Entry;
 using vellora::keyed::Mutability;
@@ -38,6 +41,25 @@ double numberOf(const Value &number)
     default:
         return double(scalar.toInteger());
     }
+}
+
+// A number read as an integer; a real beyond the integer range, or not a number, reads as 0.
+qint64 integerOf(const Value &number)
+{
+    const vellora::plist::Value &scalar = number.scalar();
+    if (scalar.type() != vellora::plist::Type::Real)
+        return scalar.type() == vellora::plist::Type::Boolean ? qint64(scalar.toBool()) : scalar.toInteger();
+    const double real = scalar.toReal();
+    return std::isfinite(real) && std::fabs(real) < 9.2e18 ? qint64(real) : 0;
+}
+
+// A version as a single-precision number; one beyond float's range reads as infinite.
+float versionOf(const Value &number)
+{
+    const double version = numberOf(number);
+    if (std::isnan(version) || std::fabs(version) <= double(std::numeric_limits<float>::max()))
+        return float(version);
+    return version > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 
 bool fail(QString *errorString, const QString &message)
@@ -148,9 +170,9 @@ std::optional<DatabaseFile> decodeDatabaseFileInPlace(QByteArrayView bytes, QStr
     DatabaseFile database;
     error.clear();
     if (const Value *version = entry(*root, u"db_version", Value::Type::Number, &error))
-        database.dbVersion = float(numberOf(*version));
+        database.dbVersion = versionOf(*version);
     if (const Value *kind = entry(*root, u"db_kind", Value::Type::Number, &error))
-        database.dbKind = qint64(numberOf(*kind));
+        database.dbKind = integerOf(*kind);
     if (const Value *created = entry(*root, u"isInitialDataCreated", Value::Type::Number, &error))
         database.isInitialDataCreated = numberOf(*created) != 0.0;
     if (const Value *open = entry(*root, u"isAlreadyOpen", Value::Type::Number, &error))

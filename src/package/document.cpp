@@ -113,7 +113,8 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
         return false;
     }
 
-    if (database->dbVersion > packageformat::databaseVersion) {
+    // A version that is not a number is not one this program knows either.
+    if (!(database->dbVersion <= packageformat::databaseVersion)) {
         if (error)
             *error = {localizedString(u"DOCUMENT_OPEN_ERROR."_s),
                       localizedString(u"APP_VERSION_TOO_OLD_ALERT"_s),

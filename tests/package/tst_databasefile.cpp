@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using vellora::keyed::Value;
 
@@ -70,6 +72,18 @@ private Q_SLOTS:
         QVERIFY(root);
         QVERIFY(root->value(u"db_version")->scalar().isFloat32());
         QVERIFY(!root->value(u"host"));
+    }
+
+    void numbersBeyondTheirRange()
+    {
+        const QByteArray bytes = vellora::keyed::archive(
+            Value::dictionary({{u"db_version"_s, Value::real(1e300)},
+                               {u"db_kind"_s, Value::real(9.3e18)},
+                               {u"companyData"_s, Value::data("x")}}));
+        const std::optional<DatabaseFile> database = decodeDatabaseFile(bytes, nullptr);
+        QVERIFY(database);
+        QCOMPARE(database->dbKind, 0);
+        QVERIFY(std::isinf(database->dbVersion));
     }
 
     void malformedDatabases_data()
