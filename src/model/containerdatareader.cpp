@@ -112,11 +112,11 @@ private:
     bool plainString(const Object &reference, QVariant &field)
     {
         Object text;
-        if (reference.type != plist::Type::Uid || !entry(m_reader.table().uid(reference), text) ||
-            text.type != plist::Type::String)
+        const quint64 uid = reference.type == plist::Type::Uid ? m_reader.table().uid(reference) : 0;
+        if (!entry(uid, text) || text.type != plist::Type::String)
             return false;
         field = m_reader.table().string(text);
-        return true;
+        return chargeRepeat(uid, field);
     }
 
     bool inPlace(FieldKind kind, const Object &stored, QVariant &field)
@@ -204,11 +204,12 @@ private:
         if (!value || !m_values.decodeField(*value, place, depth, decodedValue))
             return false;
         absent = decodedValue.isNil();
-        if (!expand(decodedValue.treeSize() - 1))
-            return false;
-        if (absent || restoredFieldValue(kind, decodedValue, field))
+        if (absent)
             return true;
-        return m_values.fail(fieldHolds(place.key, T::archivedClassName, describeArchived(decodedValue)));
+        if (!restoredFieldValue(kind, decodedValue, field))
+            return m_values.fail(fieldHolds(place.key, T::archivedClassName, describeArchived(decodedValue)));
+        return expand(decodedValue.treeSize() - 1) &&
+               (stored.type != plist::Type::Uid || chargeRepeat(m_reader.table().uid(stored), field));
     }
 
     template <typename Element>
@@ -259,19 +260,33 @@ private:
         return true;
     }
 
-    // What a field value costs: one value, and one more for every 32 characters of text, since
-    // each object keeps its texts in a copy of its own.
-    static quint64 weight(const QVariant &value)
+    // What a field value costs beyond being one value: its texts, a value for every four
+    // characters, since each object keeps its texts in a copy of its own.
+    static quint64 textWeight(const QVariant &value)
     {
-        const auto textWeight = [](const QString &text) { return 1 + quint64(text.size()) / 32; };
+        const auto weight = [](const QString &text) { return quint64(text.size()) / 4; };
         if (value.metaType() == QMetaType::fromType<QString>())
-            return textWeight(value.toString());
-        quint64 weight = 1;
+            return weight(value.toString());
+        quint64 total = 0;
         if (value.metaType() == QMetaType::fromType<QStringList>()) {
             for (const QString &text : value.toStringList())
-                weight += textWeight(text);
+                total += 1 + weight(text);
         }
-        return weight;
+        return total;
+    }
+
+    // Texts are charged when an entry is read again: an archive whose records share one long
+    // text would otherwise make every record hold a copy of it, while texts read once are what
+    // the file itself holds.
+    bool chargeRepeat(quint64 uid, const QVariant &value)
+    {
+        if (m_seen.empty())
+            m_seen.resize(m_reader.entryCount());
+        if (!m_seen[uid]) {
+            m_seen[uid] = true;
+            return true;
+        }
+        return expand(textWeight(value));
     }
 
     // Counts values built, as the unarchiver counts the values a tree copy of its result would
@@ -416,7 +431,7 @@ private:
                                    kind != FieldKind::Documents && kind != FieldKind::Logs;
             const quint64 entryUid = shareable ? m_reader.table().uid(stored) : 0;
             if (shareable && entryUid == lastEntry && entryUid != 0) {
-                if (!expand(weight(lastValue)))
+                if (!expand(1 + textWeight(lastValue)))
                     return nullptr;
                 restored->setFieldValue(index, lastValue);
                 continue;
@@ -427,7 +442,7 @@ private:
                 return nullptr;
             if (absent)
                 continue;
-            if (!expand(weight(value)))
+            if (!expand(1))
                 return nullptr;
             // Only a value read in place from a plain entry or foundation object is the same for
             // every reference to it; a decoded one went through the decoder's own checks.
@@ -492,6 +507,8 @@ private:
     QVariant m_emptyDictionaries[2];
     const quint64 m_maxValues;
     quint64 m_built = 0;
+    // Entries read so far, by UID.
+    std::vector<bool> m_seen;
     bool m_readInPlace = false;
     bool m_containerTaken = false;
 };
