@@ -30,10 +30,11 @@ using Object = ArchiveReader::Object;
 
 // What a key object of an archived object stands for, besides a field index.
 constexpr qsizetype NotSeenKey = -1;
+constexpr qsizetype ArchiverKey = -2; // "$class" and other keys of the archiver's
+
 // Dates, lists and dictionaries as archived have two or three keys.
 constexpr quint64 MaxInPlaceKeys = 4;
 constexpr quint64 AnyKeys = ~quint64(0);
-constexpr qsizetype ArchiverKey = -2; // "$class" and other keys of the archiver's
 
 // Walks the archive from "$top" down through the container, its groups, records and log entries,
 // building the model objects as it goes. Records, log entries, groups and the lists holding them
