@@ -33,6 +33,21 @@ std::unique_ptr<CliArchive> openForReading(const QString &path)
     return archive;
 }
 
+// The frame of the commands that only read an archive: one PATH argument, the archive opened for
+// reading, then `inspect`. `failure` is the exit status when it cannot be opened.
+int inspectArchive(const QStringList &arguments, const QString &description, int failure,
+                   int (*inspect)(const QString &path, Document &document))
+{
+    CommandParser command(description, u"PATH"_s, u"The archive."_s);
+    const std::optional<QStringList> paths = command.parse(arguments, 1);
+    if (!paths || command.helpShown())
+        return paths ? exitSuccess : exitUsage;
+    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
+    if (!archive)
+        return failure;
+    return inspect(paths->constFirst(), archive->document());
+}
+
 int runNew(const QStringList &arguments)
 {
     CommandParser command(u"Creates a new, empty archive."_s, u"PATH.vlrdoc"_s, u"Where the archive goes."_s);
@@ -56,23 +71,13 @@ int runNew(const QStringList &arguments)
     return exitSuccess;
 }
 
-int runInfo(const QStringList &arguments)
+int inspectInfo(const QString &path, Document &document)
 {
-    CommandParser command(u"Shows an archive's title, counts, settings, open marker and seal."_s, u"PATH"_s,
-                          u"The archive."_s);
-    const std::optional<QStringList> paths = command.parse(arguments, 1);
-    if (!paths || command.helpShown())
-        return paths ? exitSuccess : exitUsage;
-    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
-    if (!archive)
-        return exitFailure;
-
-    Document &document = archive->document();
     const std::shared_ptr<VelloraContainer> container = document.container();
     const bool sealMatches = saltedMd5StringFromDigest(document.clientDataDigest(), document.sealSalt()) ==
                              document.companyString();
     QString text;
-    text += u"Archive:      %1\n"_s.arg(paths->constFirst());
+    text += u"Archive:      %1\n"_s.arg(path);
     text += u"Title:        %1\n"_s.arg(container->containerTitle());
     text += u"Identifier:   %1\n"_s.arg(container->databaseObjectUniqueID());
     text += u"Groups:       %1\n"_s.arg(document.allGroups().size());
@@ -92,19 +97,11 @@ int runInfo(const QStringList &arguments)
     return exitSuccess;
 }
 
-int runList(const QStringList &arguments)
+int inspectList(const QString &, Document &document)
 {
-    CommandParser command(u"Lists an archive's groups and records."_s, u"PATH"_s, u"The archive."_s);
-    const std::optional<QStringList> paths = command.parse(arguments, 1);
-    if (!paths || command.helpShown())
-        return paths ? exitSuccess : exitUsage;
-    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
-    if (!archive)
-        return exitFailure;
-
     const DateTextFormatter dates = shortDateFormatter();
     QString text;
-    for (const std::shared_ptr<VelloraGroup> &group : archive->document().allGroups()) {
+    for (const std::shared_ptr<VelloraGroup> &group : document.allGroups()) {
         text += u"%1  (%2 records, %3)%4\n"_s.arg(group->groupTitle())
                     .arg(group->documentCount())
                     .arg(group->databaseObjectUniqueID(), group->isLocked() ? u" locked"_s : QString());
@@ -120,24 +117,16 @@ int runList(const QStringList &arguments)
     return exitSuccess;
 }
 
-int runDump(const QStringList &arguments)
+int inspectDump(const QString &path, Document &document)
 {
-    CommandParser command(u"Prints an archive's database file as JSON."_s, u"PATH"_s, u"The archive."_s);
-    const std::optional<QStringList> paths = command.parse(arguments, 1);
-    if (!paths || command.helpShown())
-        return paths ? exitSuccess : exitUsage;
-    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
-    if (!archive)
-        return exitFailure;
-
     QString error;
     const vellora::FileWrapper::Pointer database =
-        archive->document().documentFileWrapper()->child(packageformat::databaseFileName);
+        document.documentFileWrapper()->child(packageformat::databaseFileName);
     const std::optional<QByteArray> bytes = database ? database->contents(&error) : std::nullopt;
     const std::optional<vellora::keyed::Value> root =
         bytes ? vellora::keyed::unarchive(*bytes, archiveUnarchiveOptions(), &error) : std::nullopt;
     if (!root) {
-        printError(u"Cannot read the database of %1: %2"_s.arg(paths->constFirst(), error));
+        printError(u"Cannot read the database of %1: %2"_s.arg(path, error));
         return exitFailure;
     }
     printOut(QString::fromUtf8(
@@ -145,18 +134,8 @@ int runDump(const QStringList &arguments)
     return exitSuccess;
 }
 
-int runVerify(const QStringList &arguments)
+int inspectVerify(const QString &, Document &document)
 {
-    CommandParser command(u"Checks the archive's seal and every stored file against its fingerprint."_s,
-                          u"PATH"_s, u"The archive."_s);
-    const std::optional<QStringList> paths = command.parse(arguments, 1);
-    if (!paths || command.helpShown())
-        return paths ? exitSuccess : exitVerifyError;
-    const std::unique_ptr<CliArchive> archive = openForReading(paths->constFirst());
-    if (!archive)
-        return exitVerifyError;
-
-    Document &document = archive->document();
     const VerificationReport report =
         verifyArchive(document.clientDataDigest(), document.companyString(), document.sealSalt(),
                       document.packagePath(), document.allDocuments());
@@ -166,6 +145,30 @@ int runVerify(const QStringList &arguments)
     if (!report.intact)
         printOut(report.failureText + u"\n"_s);
     return report.intact ? exitSuccess : exitFailure;
+}
+
+int runInfo(const QStringList &arguments)
+{
+    return inspectArchive(arguments, u"Shows an archive's title, counts, settings, open marker and seal."_s,
+                          exitFailure, inspectInfo);
+}
+
+int runList(const QStringList &arguments)
+{
+    return inspectArchive(arguments, u"Lists an archive's groups and records."_s, exitFailure, inspectList);
+}
+
+int runDump(const QStringList &arguments)
+{
+    return inspectArchive(arguments, u"Prints an archive's database file as JSON."_s, exitFailure,
+                          inspectDump);
+}
+
+int runVerify(const QStringList &arguments)
+{
+    return inspectArchive(arguments,
+                          u"Checks the archive's seal and every stored file against its fingerprint."_s,
+                          exitVerifyError, inspectVerify);
 }
 
 constexpr Command commands[] = {
