@@ -152,14 +152,8 @@ public:
             return false;
         const auto index = static_cast<quint32>(uid);
         quint32 &slot = m_slots[index];
-        if (slot == Claimed)
-            return failClaimed(index, place);
-        if (slot != Unvisited && slot != PlainSeen) {
-            const Decoded &cached = m_cache.at(slot - 1);
-            if (cached.holdsCustomObject && !m_options.allowSharedCustomObjects)
-                return failShared(index, place, cached.value.type() == Value::Type::Object,
-                                  cached.value.className());
-        }
+        if (!mayMeetAgain(index, place))
+            return false;
         if (++m_count > m_options.maxObjects)
             return fail(u"the archive holds more than %1 objects"_s.arg(m_options.maxObjects));
         slot = InProgress;
@@ -169,6 +163,22 @@ public:
     void release(quint32 uid, bool holdsApplicationObjects)
     {
         m_slots[uid] = holdsApplicationObjects ? Claimed : Unvisited;
+    }
+
+    // Whether the object at `index` may be reached once more from `place`: a claimed object never,
+    // a decoded one that holds application objects only when sharing them is allowed.
+    bool mayMeetAgain(quint32 index, Place place)
+    {
+        const quint32 slot = m_slots[index];
+        if (slot == Claimed)
+            return failClaimed(index, place);
+        if (slot == Unvisited || slot == PlainSeen)
+            return true;
+        const Decoded &cached = m_cache.at(slot - 1);
+        if (cached.holdsCustomObject && !m_options.allowSharedCustomObjects)
+            return failShared(index, place, cached.value.type() == Value::Type::Object,
+                              cached.value.className());
+        return true;
     }
 
     // A claimed object met again: named by its class when it is an application object.
@@ -193,14 +203,10 @@ public:
         }
         const auto index = static_cast<quint32>(uid);
         quint32 &slot = m_slots[index];
-        if (slot == Claimed)
-            return failClaimed(index, place);
+        if (!mayMeetAgain(index, place))
+            return false;
         if (slot != Unvisited && slot != PlainSeen) {
-            const Decoded &cached = m_cache.at(slot - 1);
-            if (cached.holdsCustomObject && !m_options.allowSharedCustomObjects)
-                return failShared(index, place, cached.value.type() == Value::Type::Object,
-                                  cached.value.className());
-            out = cached;
+            out = m_cache.at(slot - 1);
             return true;
         }
         const plist::Value *entry = m_entries.entry(index, &m_error);
