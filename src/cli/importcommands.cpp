@@ -3,6 +3,7 @@
 #include "cli/climainviewui.h"
 #include "cli/command.h"
 #include "cli/commandparser.h"
+#include "cli/itemresolver.h"
 
 #include "manage/mainview.h"
 #include "model/velloracontainer.h"
@@ -18,32 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The group a command names by identifier or by an unambiguous title; without a name, the
-// archive's only group.
-std::shared_ptr<VelloraGroup> findGroup(Document &document, const QString &name, QString *error)
-{
-    const VelloraGroupList groups = document.allGroups();
-    if (name.isNull()) {
-        if (groups.size() == 1)
-            return groups.constFirst();
-        *error = groups.isEmpty() ? u"The archive has no group yet; make one with \"group add\"."_s
-                                  : u"The archive has several groups; name one with --group."_s;
-        return nullptr;
-    }
-    VelloraGroupList matches;
-    for (const auto &group : groups) {
-        if (group->databaseObjectUniqueID() == name)
-            return group;
-        if (group->groupTitle() == name)
-            matches.append(group);
-    }
-    if (matches.size() == 1)
-        return matches.constFirst();
-    *error = matches.isEmpty() ? u"No group is called \"%1\"."_s.arg(name)
-                               : u"Several groups are called \"%1\"; name one by its identifier."_s.arg(name);
-    return nullptr;
-}
 
 struct ImportOptions
 {
@@ -132,7 +107,7 @@ int runImport(const QStringList &arguments)
         return exitFailure;
     }
     Document &document = archive->document();
-    const std::shared_ptr<VelloraGroup> group = findGroup(
+    const std::shared_ptr<VelloraGroup> group = resolveGroup(
         document, command.parser().isSet(options.group) ? command.parser().value(options.group) : QString(),
         &error);
     if (!group) {
