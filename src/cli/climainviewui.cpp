@@ -1,11 +1,14 @@
 #include "cli/climainviewui.h"
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 int CliMainViewUi::runAlert(const AlertRequest &alert)
 {
     m_problems.append(alert.text);
-    finish();
+    if (alert.style == AlertRequest::Style::Critical)
+        finish();
     return AlertFirstButtonReturn;
 }
 
@@ -25,4 +28,15 @@ void CliMainViewUi::openBatchSheet()
 {
     m_batchSheetOpened = true;
     finish();
+}
+
+void CliMainViewUi::showBatchProgress(qsizetype done, qsizetype total)
+{
+    // Quick batches stay quiet; a long one shows a line that counts up in place.
+    if (!m_progressShown && m_sinceStart.elapsed() < 1000)
+        return;
+    m_progressShown = true;
+    std::fprintf(stderr, "\r%lld of %lld files read", qlonglong(done), qlonglong(total));
+    if (done == total)
+        std::fputc('\n', stderr);
 }

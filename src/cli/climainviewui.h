@@ -2,14 +2,19 @@
 
 #include "manage/mainviewui.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 // The main view's window on a terminal: the current group is the one the command names, alerts go
-// to standard error, and an opened sheet ends the wait of the command that imports.
+// to standard error, and an opened sheet ends the wait of the command that imports. A critical
+// alert ends it too; a warning only informs, and the road goes on.
 class CliMainViewUi final : public MainViewUi
 {
 public:
-    explicit CliMainViewUi(std::shared_ptr<VelloraGroup> group) : m_group(std::move(group)) {}
+    explicit CliMainViewUi(std::shared_ptr<VelloraGroup> group) : m_group(std::move(group))
+    {
+        m_sinceStart.start();
+    }
 
     // Runs the event loop until a sheet opens or the import gives up.
     void waitForSheet()
@@ -37,6 +42,12 @@ public:
     void openBatchSheet() override;
     void endSheet(int) override {}
     void focusSheetField(SheetField) override {}
+    std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
+    void selectGroup(const std::shared_ptr<VelloraGroup> &group) override { m_group = group; }
+    void openGroupSheet(const std::shared_ptr<VelloraGroup> &group, bool) override { m_sheetGroup = group; }
+    void showBatchProgress(qsizetype done, qsizetype total) override;
+    // The group that the group sheet edits.
+    std::shared_ptr<VelloraGroup> sheetGroup() const { return m_sheetGroup; }
 
 private:
     void finish()
@@ -51,4 +62,7 @@ private:
     QStringList m_problems;
     QEventLoop m_loop;
     bool m_finished = false;
+    std::shared_ptr<VelloraGroup> m_sheetGroup;
+    QElapsedTimer m_sinceStart;
+    bool m_progressShown = false;
 };

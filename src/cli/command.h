@@ -22,9 +22,11 @@ inline constexpr int exitUsage = 2;
 // verify: the archive could not be checked at all.
 inline constexpr int exitVerifyError = 2;
 
-// The commands that create and inspect archives, and those that bring files and groups in.
+// The commands that create and inspect archives, those that bring files and groups in, and
+// those that change groups and move records.
 std::span<const Command> archiveCommands();
 std::span<const Command> importCommands();
+std::span<const Command> groupCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

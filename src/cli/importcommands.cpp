@@ -1,4 +1,4 @@
-// The commands that bring files and groups into an archive.
+// The command that brings files, and folders as new groups, into an archive.
 #include "cli/cliarchive.h"
 #include "cli/climainviewui.h"
 #include "cli/command.h"
@@ -6,10 +6,8 @@
 #include "cli/itemresolver.h"
 
 #include "manage/mainview.h"
-#include "model/velloracontainer.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
-#include "model/vellorapreferences.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -92,12 +90,17 @@ int runImport(const QStringList &arguments)
 
     const QString path = positional->constFirst();
     const QStringList files = positional->mid(1);
+    const bool folderGroup = files.size() == 1 && QFileInfo(files.constFirst()).isDir();
     for (const QString &file : files) {
-        if (QFileInfo(file).isDir()) {
+        if (!folderGroup && QFileInfo(file).isDir()) {
             printError(
-                u"%1 is a folder; folders become groups, which this version cannot import yet."_s.arg(file));
+                u"%1 is a folder; a folder becomes a group of its own and is imported alone."_s.arg(file));
             return exitUsage;
         }
+    }
+    if (folderGroup && command.parser().isSet(options.group)) {
+        printError(u"A folder becomes a new group; --group does not go with it."_s);
+        return exitUsage;
     }
     QString error;
     std::unique_ptr<CliArchive> archive =
@@ -107,19 +110,26 @@ int runImport(const QStringList &arguments)
         return exitFailure;
     }
     Document &document = archive->document();
-    const std::shared_ptr<VelloraGroup> group = resolveGroup(
-        document, command.parser().isSet(options.group) ? command.parser().value(options.group) : QString(),
-        &error);
-    if (!group) {
-        printError(error);
-        return exitFailure;
+    std::shared_ptr<VelloraGroup> group;
+    if (!folderGroup) {
+        group = resolveGroup(document,
+                             command.parser().isSet(options.group) ? command.parser().value(options.group)
+                                                                   : QString(),
+                             &error);
+        if (!group) {
+            printError(error);
+            return exitFailure;
+        }
     }
 
     CliMainViewUi ui(group);
     MainView mainView(document, ui);
     QElapsedTimer timer;
     timer.start();
-    mainView.receivedDroppedFiles(files);
+    if (folderGroup)
+        mainView.createFolderGroupFromFolderPath(files.constFirst());
+    else
+        mainView.receivedDroppedFiles(files);
     ui.waitForSheet();
     int status = exitSuccess;
     if (ui.sheetRecord()) {
@@ -127,15 +137,24 @@ int runImport(const QStringList &arguments)
         printOut(u"Archived %1 as %2\n"_s.arg(files.constFirst(), ui.sheetRecord()->uniqueID()));
     } else if (ui.batchSheetOpened()) {
         completeBatchSheet(mainView, command.parser(), options);
-        printOut(u"Archived %1 of %2 files\n"_s.arg(mainView.batchArrayCount()).arg(files.size()));
-        if (mainView.batchArrayCount() != files.size())
+        for (const QString &problem : mainView.unreadableBatchFiles())
+            printError(u"Not archived: %1"_s.arg(problem));
+        if (folderGroup) {
+            printOut(u"Archived %1 files into the new group %2 (%3)\n"_s.arg(mainView.batchArrayCount())
+                         .arg(ui.currentGroup()->groupTitle(), ui.currentGroup()->databaseObjectUniqueID()));
+        } else {
+            printOut(u"Archived %1 of %2 files\n"_s.arg(mainView.batchArrayCount()).arg(files.size()));
+        }
+        if ((!folderGroup && mainView.batchArrayCount() != files.size()) ||
+            !mainView.unreadableBatchFiles().isEmpty())
             status = exitFailure;
     } else {
         printError(u"Nothing was archived: %1"_s.arg(ui.problems().join(u"; "_s)));
         status = exitFailure;
     }
     if (timer.elapsed() > 1000)
-        std::fprintf(stderr, "%lld files in %.1f s\n", qlonglong(files.size()),
+        std::fprintf(stderr, "%lld files in %.1f s\n",
+                     qlonglong(folderGroup ? mainView.batchArrayCount() : files.size()),
                      double(timer.elapsed()) / 1000.0);
     if (!archive->close(&error)) {
         printError(u"Cannot save %1: %2"_s.arg(path, error));
@@ -144,45 +163,14 @@ int runImport(const QStringList &arguments)
     return status;
 }
 
-int runGroup(const QStringList &arguments)
-{
-    CommandParser command(u"Manages groups: \"group add PATH NAME\" makes a new group."_s, u"add PATH NAME"_s,
-                          u"The action, the archive and the group's title."_s);
-    const std::optional<QStringList> positional = command.parse(arguments, 3);
-    if (!positional || command.helpShown())
-        return positional ? exitSuccess : exitUsage;
-    if (positional->at(0) != u"add") {
-        printError(u"Unknown group action \"%1\"."_s.arg(positional->at(0)));
-        return exitUsage;
-    }
-    const QString path = positional->at(1);
-    QString error;
-    std::unique_ptr<CliArchive> archive =
-        CliArchive::open(path, CliArchive::Access::ReadWrite, false, &error);
-    if (!archive) {
-        printError(u"Cannot open %1: %2"_s.arg(path, error));
-        return exitFailure;
-    }
-    Document &document = archive->document();
-    auto group = VelloraGroup::create();
-    group->setGroupTitle(positional->at(2));
-    group->setIsLocked(document.preferences()->autoLockDocuments());
-    group->setParent(document.container().get());
-    document.container()->setValue(u"groups", QVariant::fromValue(document.container()->groups() << group));
-    if (!archive->close(&error)) {
-        printError(u"Cannot save %1: %2"_s.arg(path, error));
-        return exitFailure;
-    }
-    printOut(u"Added group %1 (%2)\n"_s.arg(group->groupTitle(), group->databaseObjectUniqueID()));
-    return exitSuccess;
-}
-
 constexpr Command commands[] = {
     {"import"_L1,
-     "import PATH FILE... [--group NAME] [--title T] [--slip S] [--tags a,b] [--comment C] [--color N] "
+     "import PATH FILE...|FOLDER [--group NAME] [--title T] [--slip S] [--tags a,b] [--comment C] [--color "
+     "N] "
      "[--lock|--no-lock]"_L1,
-     "Archives files into a group; several files are one batch."_L1, runImport},
-    {"group"_L1, "group add PATH NAME"_L1, "Adds a group to an archive."_L1, runGroup},
+     "Archives files into a group; several files are one batch. A single FOLDER becomes a new group named "
+     "after it, holding the files of its own level."_L1,
+     runImport},
 };
 
 } // namespace

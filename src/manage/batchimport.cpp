@@ -13,11 +13,21 @@
 #include "platform/system/systemlog.h"
 #include "values/stringconversions.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+namespace {
+
+// A long batch reports its progress about this often.
+constexpr std::chrono::milliseconds progressInterval = 100ms;
+// An alert names at most this many files that were left out, then how many more there are.
+constexpr qsizetype maxListedFiles = 10;
+
+} // namespace
 
 void MainView::addBatchDocuments()
 {
@@ -33,26 +43,56 @@ void MainView::addBatchDocuments()
 void MainView::buildBatch(const QStringList &paths)
 {
     m_ui.setBusy(true);
-    m_batchDocuments.clear();
-    m_batch.tagsBatchDocuments.clear();
-    for (const QString &path : paths) {
-        const QFileInfo file(path);
-        // Missing entries, folders and packages are left out without a word.
-        if (!file.exists() || file.isDir())
-            continue;
-        QString error;
-        if (const auto record = velloraForURL(m_document, path, currentGroup(), &error))
-            m_batchDocuments.append(record);
-        else
-            qCWarning(velloraLog, "Import failed: %s", qUtf8Printable(error));
-    }
+    buildBatchRecords(paths);
     saveArchive();
     QTimer::singleShot(scaledDelay(360ms), this, [this] { prepareBatchSheet(); });
+}
+
+void MainView::buildBatchRecords(const QStringList &paths)
+{
+    m_batchDocuments.clear();
+    m_batch.tagsBatchDocuments.clear();
+    m_unreadableBatchFiles.clear();
+    const std::shared_ptr<VelloraGroup> group = currentGroup();
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        if (sinceProgress.elapsed() >= progressInterval.count()) {
+            m_ui.showBatchProgress(index, paths.size());
+            sinceProgress.restart();
+        }
+        const QString &path = paths.at(index);
+        const QFileInfo file(path);
+        // Missing entries, folders and packages are left out without a word; a link that leads
+        // nowhere (or round in a loop) is there for the user to see, so it is reported.
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        if (file.isDir())
+            continue;
+        QString error;
+        if (const auto record = velloraForURL(m_document, path, group, &error)) {
+            m_batchDocuments.append(record);
+        } else {
+            qCWarning(velloraLog, "Import failed: %s", qUtf8Printable(error));
+            m_unreadableBatchFiles.append(error);
+        }
+    }
+    m_ui.showBatchProgress(paths.size(), paths.size());
 }
 
 void MainView::prepareBatchSheet()
 {
     m_ui.setBusy(false);
+    if (!m_unreadableBatchFiles.isEmpty()) {
+        // The rest of the batch goes on; the user learns which files stayed outside the archive.
+        QStringList shown = m_unreadableBatchFiles.mid(0, maxListedFiles);
+        if (m_unreadableBatchFiles.size() > maxListedFiles)
+            shown.append(u"… +%1"_s.arg(m_unreadableBatchFiles.size() - maxListedFiles));
+        m_ui.runAlert({AlertRequest::Style::Warning,
+                       localizedString(u"Error!"_s),
+                       localizedString(u"FILES_NOT_ARCHIVED_ALERT"_s) + u"\n\n"_s + shown.join(u'\n'),
+                       {localizedString(u"OK"_s)}});
+    }
     m_ui.showDocumentsCancelButton();
     const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
     m_batch.batchSheetTitle =

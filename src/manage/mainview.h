@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 class Document;
@@ -55,6 +56,26 @@ public:
 
     std::shared_ptr<VelloraGroup> currentGroup() const;
 
+    // Groups: made by hand in the group sheet, or from a folder whose files become a batch (from
+    // the open panel, or a folder dropped on the groups list); edited, deleted and reordered.
+    void addGroup();
+    void closeAddGroupSheet();
+    void cancelAddGroupSheet();
+    void editGroup();
+    void deleteGroup();
+    void addFolderGroup();
+    void createFolderGroupFromFolderPath(const QString &path);
+    // Files of the last batch that could not be read, each with the reason; they were left out.
+    const QStringList &unreadableBatchFiles() const { return m_unreadableBatchFiles; }
+    // The container's groups at `indexes` moved as one block to the drop row `toIndex`; answers
+    // the rows where they now stand.
+    QList<qsizetype> moveGroupsFromIndexes(const QList<qsizetype> &indexes, qsizetype toIndex);
+    // A record dropped on another group; false (and nothing changes) when it is already there.
+    bool moveDocumentToGroup(const std::shared_ptr<VelloraDocument> &record,
+                             const std::shared_ptr<VelloraGroup> &group);
+    // Every group's record count is shown afresh.
+    void updateDocumentsCount();
+
 Q_SIGNALS:
     // A group's list of records changed; lists that show its count refresh.
     void documentCountChanged(const std::shared_ptr<VelloraGroup> &group);
@@ -71,10 +92,17 @@ private:
     void showAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record);
     void buildBatch(const QStringList &paths);
     void prepareBatchSheet();
+    void buildBatchRecords(const QStringList &paths);
+    std::shared_ptr<VelloraGroup> createGroup() const;
+    void appendGroup(const std::shared_ptr<VelloraGroup> &group);
+    void removeGroup(const std::shared_ptr<VelloraGroup> &group);
+    void startFolderGroup(const QString &path, std::chrono::milliseconds delay);
+    void buildFolderGroup(const QString &path);
 
     Document &m_document;
     MainViewUi &m_ui;
     VelloraDocumentList m_batchDocuments;
     BatchFields m_batch;
     bool m_isFolderGroupBatchAction = false;
+    QStringList m_unreadableBatchFiles;
 };

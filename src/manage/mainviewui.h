@@ -43,4 +43,12 @@ public:
     virtual void openBatchSheet() = 0;
     virtual void endSheet(int code) = 0;
     virtual void focusSheetField(SheetField field) = 0;
+
+    // Groups. The open panel for one folder (nothing when cancelled); selecting a group in the
+    // groups list; the group sheet, which edits `group` in place and offers Cancel only for a
+    // new group; how far the building of a batch has come while the window is busy.
+    virtual std::optional<QString> chooseFolder(const QString &title) = 0;
+    virtual void selectGroup(const std::shared_ptr<VelloraGroup> &group) = 0;
+    virtual void openGroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCancel) = 0;
+    virtual void showBatchProgress(qsizetype done, qsizetype total) = 0;
 };

@@ -10,10 +10,11 @@
 #include "platform/preview/previews.h"
 #include "platform/system/filetags.h"
 #include "platform/text/contentstring.h"
+#include "platform/text/regularfile.h"
+#include "platform/text/textlimits.h"
 #include "values/md5.h"
 #include "values/stringconversions.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -70,6 +71,15 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
                                                const std::shared_ptr<VelloraGroup> &currentGroup,
                                                QString *errorString)
 {
+    // Read once, first: the same bytes are fingerprinted and stored, and anything but a regular
+    // file (a FIFO, a device, a link to one) is refused before a reader could block on it.
+    QString readError;
+    const std::optional<QByteArray> bytes =
+        vellora::text::readRegularFile(path, vellora::text::MaxAnyFileSize, &readError);
+    if (!bytes) {
+        fail(errorString, readError);
+        return nullptr;
+    }
     const std::shared_ptr<VelloraPreferences> settings = document.preferences();
     const QFileInfo file(path);
     auto record = VelloraDocument::create();
@@ -90,21 +100,10 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
     }
     record->setContentString(vellora::text::contenStringFromURL(path, extension));
 
-    // Read once: the same bytes are fingerprinted and stored.
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        fail(errorString, source.errorString());
-        return nullptr;
-    }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        fail(errorString, source.errorString());
-        return nullptr;
-    }
-    record->setString(saltedMd5String(bytes, document.sealSalt()));
+    record->setString(saltedMd5String(*bytes, document.sealSalt()));
 
     const qreal pixelRatio = screenPixelRatio();
-    PackageEntry entry{bytes, vellora::preview::quickLookFromURL(path, pixelRatio),
+    PackageEntry entry{*bytes, vellora::preview::quickLookFromURL(path, pixelRatio),
                        vellora::preview::fileIconFromURL(path, pixelRatio)};
     QString error;
     const QByteArray entryBytes = encodePackageEntry(entry, &error);

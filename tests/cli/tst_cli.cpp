@@ -1,6 +1,8 @@
 #include "package/databasefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +34,20 @@ Run cli(const QStringList &arguments)
     return run;
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QJsonObject containerOf(const QString &path)
+{
+    return QJsonDocument::fromJson(cli({u"dump"_s, path}).out.toUtf8())
+        .object()[u"companyData"_s][u"archive"_s][u"container"_s]
+        .toObject();
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -46,7 +62,8 @@ private Q_SLOTS:
     {
         const Run run = cli({u"--help"_s});
         QCOMPARE(run.exitCode, 0);
-        for (const QString &command : {u"new PATH"_s, u"info PATH"_s, u"ls PATH"_s, u"dump PATH"_s})
+        for (const QString &command : {u"new PATH"_s, u"info PATH"_s, u"ls PATH"_s, u"dump PATH"_s,
+                                       u"group rm PATH NAME"_s, u"mv PATH RECORD GROUP"_s})
             QVERIFY2(run.out.contains(command), qPrintable(run.out));
     }
 
@@ -178,13 +195,116 @@ private Q_SLOTS:
         QCOMPARE(cli({u"verify"_s, m_dir.filePath(u"none.vlrdoc"_s)}).exitCode, 2);
     }
 
-    void foldersAreRefusedForNow()
+    void folderBecomesAGroup()
     {
         const QString path = m_dir.filePath(u"Folders.vlrdoc"_s);
         QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
-        const Run run = cli({u"import"_s, path, m_dir.path()});
+        const QString folder = m_dir.filePath(u"Tankbelege"_s);
+        QVERIFY(QDir().mkpath(folder + u"/Alt"_s));
+        for (const QString &name : {u"juni.txt"_s, u"juli.txt"_s, u"Alt/mai.txt"_s, u".hidden"_s})
+            writeFile(folder + u'/' + name, "Tankstelle");
+
+        Run run = cli({u"import"_s, path, folder, u"--comment"_s, u"Dienstwagen"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(u"Archived 2 files into the new group Tankbelege"_s), qPrintable(run.out));
+        const QJsonObject container = containerOf(path);
+        const QJsonArray groups = container[u"groups"_s].toArray();
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups[0][u"groupTitle"_s].toString(), u"Tankbelege"_s);
+        const QJsonArray records = groups[0][u"documents"_s].toArray();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0][u"comment"_s].toString(), u"Dienstwagen"_s);
+        QCOMPARE(container[u"logs"_s].toArray().size(), 2);
+
+        run = cli({u"import"_s, path, folder, m_dir.filePath(u"Rechnung.txt"_s)});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.err.contains(u"is a folder"_s));
+        QVERIFY2(run.err.contains(u"is a folder"_s), qPrintable(run.err));
+        run = cli({u"import"_s, path, folder, u"--group"_s, u"Tankbelege"_s});
+        QCOMPARE(run.exitCode, 2);
+    }
+
+    void groupsAreChangedDeletedAndReordered()
+    {
+        const QString path = m_dir.filePath(u"Groups.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        for (const QString &title : {u"Bank"_s, u"Kfz"_s, u"Miete"_s})
+            QCOMPARE(cli({u"group"_s, u"add"_s, path, title}).exitCode, 0);
+        Run run = cli({u"group"_s, u"edit"_s, path, u"Bank"_s, u"--title"_s, u"Konto"_s, u"--description"_s,
+                       u"Girokonto"_s, u"--lock"_s});
+        QCOMPARE(run.exitCode, 0);
+        run = cli({u"group"_s, u"rm"_s, path, u"Konto"_s});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"cannot be deleted"_s), qPrintable(run.err));
+        QCOMPARE(cli({u"group"_s, u"edit"_s, path, u"Konto"_s, u"--no-lock"_s}).exitCode, 0);
+
+        const QString file = m_dir.filePath(u"auszug.txt"_s);
+        writeFile(file, "Kontoauszug 3/2026");
+        QCOMPARE(cli({u"import"_s, path, file, file, u"--group"_s, u"Konto"_s}).exitCode, 0);
+        QJsonArray records = containerOf(path)[u"groups"_s][0][u"documents"_s].toArray();
+        QCOMPARE(records.size(), 2);
+        const QString moved = records[0][u"uniqueID"_s].toString();
+        const QString deleted = records[1][u"uniqueID"_s].toString();
+        run = cli({u"mv"_s, path, moved, u"Konto"_s});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"already"_s), qPrintable(run.err));
+        QCOMPARE(cli({u"mv"_s, path, moved, u"Miete"_s}).exitCode, 0);
+        QCOMPARE(cli({u"group"_s, u"move"_s, path, u"Miete"_s, u"0"_s}).exitCode, 0);
+        QCOMPARE(cli({u"group"_s, u"rm"_s, path, u"Konto"_s}).exitCode, 0);
+
+        const QJsonObject container = containerOf(path);
+        const QJsonArray groups = container[u"groups"_s].toArray();
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0][u"groupTitle"_s].toString(), u"Miete"_s);
+        QCOMPARE(groups[0][u"documents"_s][0][u"uniqueID"_s].toString(), moved);
+        QCOMPARE(groups[1][u"groupTitle"_s].toString(), u"Kfz"_s);
+        // Two created on import, one deleted with its group; moving wrote nothing.
+        const QJsonArray logs = container[u"logs"_s].toArray();
+        QCOMPARE(logs.size(), 3);
+        QCOMPARE(logs[2][u"logKind"_s].toInt(), 1);
+        QCOMPARE(logs[2][u"objectUniqueID"_s].toString(), deleted);
+        QVERIFY(!QFileInfo::exists(path + u"/Files/"_s + deleted));
+        QVERIFY(QFileInfo::exists(path + u"/Files/"_s + moved));
+    }
+
+    void groupCommandsRefuseBadArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unknown action")
+            << QStringList{u"group"_s, u"frob"_s, u"ARCHIVE"_s, u"G"_s} << 2 << u"Unknown group action"_s;
+        QTest::newRow("move without index")
+            << QStringList{u"group"_s, u"move"_s, u"ARCHIVE"_s, u"G"_s} << 2 << u"expects 3 arguments"_s;
+        QTest::newRow("index not a number")
+            << QStringList{u"group"_s, u"move"_s, u"ARCHIVE"_s, u"G"_s, u"erste"_s} << 2
+            << u"INDEX must be"_s;
+        QTest::newRow("index past the end")
+            << QStringList{u"group"_s, u"move"_s, u"ARCHIVE"_s, u"G"_s, u"1"_s} << 2 << u"from 0 to 0"_s;
+        QTest::newRow("unknown group")
+            << QStringList{u"group"_s, u"rm"_s, u"ARCHIVE"_s, u"H"_s} << 1 << u"No group is called \"H\""_s;
+        QTest::newRow("lock and no-lock")
+            << QStringList{u"group"_s, u"edit"_s, u"ARCHIVE"_s, u"G"_s, u"--lock"_s, u"--no-lock"_s} << 2
+            << u"exclude each other"_s;
+        QTest::newRow("unknown record")
+            << QStringList{u"mv"_s, u"ARCHIVE"_s, u"R"_s, u"G"_s} << 1 << u"No record is called \"R\""_s;
+    }
+
+    void groupCommandsRefuseBadArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath(u"BadArguments.vlrdoc"_s);
+        if (!QFileInfo::exists(path)) {
+            QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+            QCOMPARE(cli({u"group"_s, u"add"_s, path, u"G"_s}).exitCode, 0);
+        }
+        arguments.replaceInStrings(u"ARCHIVE"_s, path);
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(containerOf(path)[u"groups"_s].toArray().size(), 1);
     }
 
     void archiveOpenElsewhereIsOnlyReadByInspection()

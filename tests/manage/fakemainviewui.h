@@ -11,7 +11,7 @@ public:
     int runAlert(const AlertRequest &alert) override
     {
         alerts.append(alert);
-        return AlertFirstButtonReturn;
+        return alertAnswer;
     }
     void beep() override { ++beeps; }
     void setBusy(bool isBusy) override { busy = isBusy; }
@@ -43,4 +43,19 @@ public:
     int batchSheets = 0;
     QList<int> endedSheets;
     std::optional<SheetField> focused;
+
+    std::optional<QString> chooseFolder(const QString &) override { return chosenFolder; }
+    void selectGroup(const std::shared_ptr<VelloraGroup> &selectedGroup) override { group = selectedGroup; }
+    void openGroupSheet(const std::shared_ptr<VelloraGroup> &edited, bool offersCancel) override
+    {
+        sheetGroup = edited;
+        sheetOffersCancel = offersCancel;
+    }
+    void showBatchProgress(qsizetype done, qsizetype total) override { progress.append({done, total}); }
+
+    int alertAnswer = AlertFirstButtonReturn;
+    std::optional<QString> chosenFolder;
+    std::shared_ptr<VelloraGroup> sheetGroup;
+    bool sheetOffersCancel = false;
+    QList<std::pair<qsizetype, qsizetype>> progress;
 };
