@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         const QString file = m_dir.filePath(u"auszug.txt"_s);
         writeFile(file, "Kontoauszug 3/2026");
-        QCOMPARE(cli({u"import"_s, path, file, file, u"--group"_s, u"Konto"_s}).exitCode, 0);
+        QCOMPARE(cli({u"import"_s, path, file, file, u"--group"_s, u"Konto"_s, u"--no-lock"_s}).exitCode, 0);
         QJsonArray records = containerOf(path)[u"groups"_s][0][u"documents"_s].toArray();
         QCOMPARE(records.size(), 2);
         const QString moved = records[0][u"uniqueID"_s].toString();

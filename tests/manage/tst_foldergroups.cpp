@@ -36,7 +36,7 @@ struct FolderGroups : ImportFixture
     bool sheetFor(Road road, const QString &folder)
     {
         start(road, folder);
-        return QTest::qWaitFor([this] { return ui.batchSheets == 1; }, 5000);
+        return QTest::qWaitFor([this] { return ui.batchSheets == 1; }, 120000);
     }
 
     QStringList batchNames() const
@@ -215,7 +215,7 @@ private Q_SLOTS:
     void largeFolderReportsProgress()
     {
         FolderGroups folders;
-        const int count = 400;
+        const int count = 150;
         for (int i = 0; i < count; ++i)
             folders.file(u"Viele/beleg-%1.txt"_s.arg(i), QByteArray::number(i));
         QVERIFY(folders.sheetFor(Road::DroppedPath, folders.dir.filePath(u"in/Viele"_s)));

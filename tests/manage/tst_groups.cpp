@@ -18,7 +18,11 @@ struct Groups : ImportFixture
     FakeMainViewUi ui;
     MainView mainView{document, ui};
 
-    Groups() { ui.group = group; }
+    Groups()
+    {
+        ui.group = group;
+        settings().setAutoLockDocuments(false);
+    }
 
     // Records archived into the fixture's group, then saved, so that their folders are on disk.
     VelloraDocumentList archive(int count)
