@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -159,9 +161,8 @@ QString findInTheme(const IconTheme &theme, const QString &name, int pixelSize)
     return best;
 }
 
-} // namespace
-
-QString findThemeIcon(const QStringList &iconNames, int pixelSize)
+// The first theme file of the first name found, themes in their lookup order.
+QString searchThemes(const QStringList &iconNames, int pixelSize)
 {
     const QList<IconTheme> themes = themeChain();
     for (const QString &name : iconNames) {
@@ -174,6 +175,29 @@ QString findThemeIcon(const QStringList &iconNames, int pixelSize)
         }
     }
     return {};
+}
+
+} // namespace
+
+QString findThemeIcon(const QStringList &iconNames, int pixelSize)
+{
+    // Reading the themes and looking through their folders costs thousands of file system
+    // calls, and a folder of many files asks for the same few icons again and again: each
+    // answer is kept for the life of the process, per set of icon folders.
+    static QMutex mutex;
+    static QHash<QString, QString> found;
+    const QString key = iconBaseFolders().join(u'\n') + u'\n' + desktopThemeName() + u'\n' +
+                        QString::number(pixelSize) + u'\n' + iconNames.join(u'\n');
+    {
+        const QMutexLocker locker(&mutex);
+        const auto known = found.constFind(key);
+        if (known != found.cend())
+            return *known;
+    }
+    const QString file = searchThemes(iconNames, pixelSize);
+    const QMutexLocker locker(&mutex);
+    found.insert(key, file);
+    return file;
 }
 
 } // namespace vellora::preview
