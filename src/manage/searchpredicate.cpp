@@ -4,10 +4,7 @@
 #include "model/velloradocument.h"
 #include "values/calendar.h"
 #include "values/searchfolding.h"
-
-#include <cstring>
-#include <deque>
-#include <functional>
+#include "values/substringfinder.h"
 
 QStringList searchWords(const QString &text)
 {
@@ -34,7 +31,8 @@ bool matchesLikePattern(QStringView text, QStringView pattern)
     // product of the two lengths.
     qsizetype t = 0, p = 0, starAt = -1, resumeAt = 0;
     while (t < chars.size()) {
-        if (p < wildcards.size() && (wildcards[p] == u'?' || (wildcards[p] != u'*' && wildcards[p] == chars[t]))) {
+        if (p < wildcards.size() &&
+            (wildcards[p] == u'?' || (wildcards[p] != u'*' && wildcards[p] == chars[t]))) {
             ++t;
             ++p;
         } else if (p < wildcards.size() && wildcards[p] == u'*') {
@@ -62,11 +60,10 @@ public:
             m_words.emplace_back(word);
     }
 
-    bool matches(const VelloraDocument &record, FoldedTextCache &cache) const
+    bool isEmpty() const { return m_words.empty(); }
+
+    bool matches(std::string_view text, const VelloraDocument &record) const
     {
-        if (m_words.empty())
-            return true;
-        const std::string &text = cache.text(record);
         for (const Word &word : m_words) {
             if (!word.occursIn(text, record))
                 return false;
@@ -78,22 +75,15 @@ private:
     struct Word
     {
         explicit Word(const std::string &folded)
-            : needle(folded), searcher(needle.begin(), needle.end()),
-              hasSeparator(needle.find('\0') != std::string::npos)
+            : needle(folded), finder(needle), hasSeparator(needle.find('\0') != std::string::npos)
         {}
-        Word(const Word &) = delete;
-        Word &operator=(const Word &) = delete;
 
-        bool occursIn(const std::string &text, const VelloraDocument &record) const
+        bool occursIn(std::string_view text, const VelloraDocument &record) const
         {
             if (hasSeparator)
                 return occursInOneField(record);
             // A word that folds to nothing (combining marks alone) is ignored like the marks.
-            if (needle.empty())
-                return true;
-            if (needle.size() == 1)
-                return std::memchr(text.data(), needle.front(), text.size()) != nullptr;
-            return searcher(text.begin(), text.end()).first != text.end();
+            return finder.occursIn(text);
         }
 
         // A word with the separator in it is sought in each field on its own.
@@ -107,11 +97,11 @@ private:
         }
 
         const std::string needle;
-        const std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher;
+        const SubstringFinder finder;
         const bool hasSeparator;
     };
 
-    std::deque<Word> m_words; // Never moved: each searcher points into its own needle.
+    std::vector<Word> m_words;
 };
 
 void SearchPredicate::setPeriod(const std::optional<Date> &startDate, const std::optional<Date> &endDate)
@@ -133,7 +123,7 @@ void SearchPredicate::setWords(const QStringList &words)
         m_words.push_back(searchFolded(word));
 }
 
-bool SearchPredicate::meets(const VelloraDocument &record, const Matcher &matcher, FoldedTextCache &cache) const
+bool SearchPredicate::meets(const VelloraDocument &record) const
 {
     if (m_hasPeriod) {
         const std::optional<Date> fileDate = record.fileDate();
@@ -146,22 +136,19 @@ bool SearchPredicate::meets(const VelloraDocument &record, const Matcher &matche
         if (!kind.isValid() || !matchesLikePattern(kind.toString(), *m_kindPattern))
             return false;
     }
-    return matcher.matches(record, cache);
-}
-
-bool SearchPredicate::evaluate(const VelloraDocument &record, FoldedTextCache &cache) const
-{
-    return meets(record, Matcher(m_words), cache);
+    return true;
 }
 
 VelloraDocumentList SearchPredicate::filter(const VelloraDocumentList &records, FoldedTextCache &cache) const
 {
     const Matcher matcher(m_words);
+    if (!matcher.isEmpty())
+        cache.setRecords(records);
     VelloraDocumentList found;
-    for (const std::shared_ptr<VelloraDocument> &record : records) {
-        if (meets(*record, matcher, cache))
-            found.append(record);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const VelloraDocument &record = *records.at(i);
+        if (meets(record) && (matcher.isEmpty() || matcher.matches(cache.text(i), record)))
+            found.append(records.at(i));
     }
-    cache.keepOnly(records);
     return found;
 }

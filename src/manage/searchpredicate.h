@@ -34,13 +34,13 @@ public:
 
     bool hasConditions() const { return m_hasPeriod || m_kindPattern || !m_words.empty(); }
 
-    bool evaluate(const VelloraDocument &record, FoldedTextCache &cache) const;
     // The records that meet every condition, in their order.
     VelloraDocumentList filter(const VelloraDocumentList &records, FoldedTextCache &cache) const;
 
 private:
     class Matcher;
-    bool meets(const VelloraDocument &record, const Matcher &matcher, FoldedTextCache &cache) const;
+    // The conditions other than the words.
+    bool meets(const VelloraDocument &record) const;
 
     bool m_hasPeriod = false;
     std::optional<Date> m_periodStart;

@@ -14,7 +14,8 @@ SearchResultSelection::SearchResultSelection(Document &document, SearchSelection
     : QObject(parent), m_document(document), m_ui(ui)
 {}
 
-void SearchResultSelection::selectSearchResultForVelloraDocument(const std::shared_ptr<VelloraDocument> &record)
+void SearchResultSelection::selectSearchResultForVelloraDocument(
+    const std::shared_ptr<VelloraDocument> &record)
 {
     QTimer::singleShot(scaledDelay(30ms), this, [this, record] { showRecord(record); });
 }

@@ -7,14 +7,11 @@
 
 #include <algorithm>
 #include <numeric>
-#include <variant>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The key of one record, read once per sort: monostate when the field is absent.
-using KeyValue = std::variant<std::monostate, double, QCollatorSortKey, QString>;
 
 QVariant recordField(const VelloraDocument &record, SortDescriptor::Key key)
 {
@@ -33,59 +30,14 @@ QVariant recordField(const VelloraDocument &record, SortDescriptor::Key key)
         return record.fieldValue(VelloraDocument::Title);
     case SortDescriptor::Key::TagsAsString:
         // Derived from the list of tags, which may itself be absent.
-        return record.fieldValue(VelloraDocument::Tags).isValid() ? QVariant(record.tagsAsString()) : QVariant();
+        return record.fieldValue(VelloraDocument::Tags).isValid() ? QVariant(record.tagsAsString())
+                                                                  : QVariant();
     case SortDescriptor::Key::FileKind:
         return record.fieldValue(VelloraDocument::FileKind);
     case SortDescriptor::Key::FileSize:
         return record.fieldValue(VelloraDocument::FileSize);
     }
     return {};
-}
-
-KeyValue keyValue(const VelloraDocument &record, SortDescriptor::Key key, const QCollator &collator)
-{
-    const QVariant value = recordField(record, key);
-    if (!value.isValid())
-        return std::monostate();
-    switch (key) {
-    case SortDescriptor::Key::FileDate:
-    case SortDescriptor::Key::DateAdded:
-    case SortDescriptor::Key::CreationDate:
-    case SortDescriptor::Key::ModificationDate:
-        if (value.metaType() != QMetaType::fromType<Date>())
-            return std::monostate();
-        return value.value<Date>().secondsSinceReferenceDate();
-    case SortDescriptor::Key::SlipNumber:
-    case SortDescriptor::Key::Title:
-        return collator.sortKey(value.toString());
-    case SortDescriptor::Key::TagsAsString:
-    case SortDescriptor::Key::FileKind:
-        return value.toString();
-    case SortDescriptor::Key::FileSize:
-        return value.toDouble();
-    }
-    return std::monostate();
-}
-
-int sign(auto order)
-{
-    return (order > 0) - (order < 0);
-}
-
-// Absent keys (index 0) come first; present keys of one sort are all of the same type.
-int compareKeys(const KeyValue &left, const KeyValue &right)
-{
-    if (left.index() != right.index())
-        return sign(qsizetype(left.index()) - qsizetype(right.index()));
-    if (const auto *number = std::get_if<double>(&left)) {
-        const double other = std::get<double>(right);
-        return *number < other ? -1 : (other < *number ? 1 : 0);
-    }
-    if (const auto *collationKey = std::get_if<QCollatorSortKey>(&left))
-        return sign(collationKey->compare(std::get<QCollatorSortKey>(right)));
-    if (const auto *text = std::get_if<QString>(&left))
-        return sign(QString::compare(*text, std::get<QString>(right), Qt::CaseSensitive));
-    return 0;
 }
 
 // The locale's collation with numbers by value. The C locale has no collation of its own and
@@ -98,13 +50,53 @@ QCollator standardCollator()
     return collator;
 }
 
+// Reads every record's key once, then orders the records by the keys; an absent key (nullopt)
+// comes before every present one.
+template <typename Value, typename Read, typename Compare>
+void sortByKeys(VelloraDocumentList &records, bool ascending, Read read, Compare compare,
+                SortDescriptor::Key key)
+{
+    std::vector<std::optional<Value>> keys;
+    keys.reserve(size_t(records.size()));
+    for (const std::shared_ptr<VelloraDocument> &record : std::as_const(records)) {
+        const QVariant value = recordField(*record, key);
+        keys.push_back(value.isValid() ? read(value) : std::nullopt);
+    }
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
+        const std::optional<Value> &a = keys[size_t(ascending ? left : right)];
+        const std::optional<Value> &b = keys[size_t(ascending ? right : left)];
+        if (!a || !b)
+            return !a && b;
+        return compare(*a, *b) < 0;
+    });
+    VelloraDocumentList sorted;
+    sorted.reserve(records.size());
+    for (const qsizetype index : order)
+        sorted.append(records.at(index));
+    records = std::move(sorted);
+}
+
+std::optional<double> dateKey(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<Date>())
+        return std::nullopt;
+    return value.value<Date>().secondsSinceReferenceDate();
+}
+
+int compareNumbers(const double &left, const double &right)
+{
+    return left < right ? -1 : (right < left ? 1 : 0);
+}
+
 } // namespace
 
 SortDescriptor SortDescriptor::forSortOrder(qint64 sortOrder, bool ascending)
 {
-    static constexpr Key keys[] = {Key::FileDate,   Key::DateAdded, Key::CreationDate,
+    static constexpr Key keys[] = {Key::FileDate,         Key::DateAdded,  Key::CreationDate,
                                    Key::ModificationDate, Key::SlipNumber, Key::Title,
-                                   Key::TagsAsString, Key::FileKind, Key::FileSize};
+                                   Key::TagsAsString,     Key::FileKind,   Key::FileSize};
     const bool known = sortOrder >= 0 && sortOrder < qint64(std::size(keys));
     return {known ? keys[sortOrder] : Key::DateAdded, ascending};
 }
@@ -141,21 +133,36 @@ QString SortDescriptor::keyName() const
 
 void sortRecords(VelloraDocumentList &records, const SortDescriptor &descriptor)
 {
-    const QCollator collator = standardCollator();
-    std::vector<KeyValue> keys;
-    keys.reserve(size_t(records.size()));
-    for (const std::shared_ptr<VelloraDocument> &record : std::as_const(records))
-        keys.push_back(keyValue(*record, descriptor.key, collator));
-
-    std::vector<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
-        const int result = compareKeys(keys[size_t(left)], keys[size_t(right)]);
-        return descriptor.ascending ? result < 0 : result > 0;
-    });
-    VelloraDocumentList sorted;
-    sorted.reserve(records.size());
-    for (const qsizetype index : order)
-        sorted.append(records.at(index));
-    records = std::move(sorted);
+    switch (descriptor.key) {
+    case SortDescriptor::Key::FileDate:
+    case SortDescriptor::Key::DateAdded:
+    case SortDescriptor::Key::CreationDate:
+    case SortDescriptor::Key::ModificationDate:
+        sortByKeys<double>(records, descriptor.ascending, dateKey, compareNumbers, descriptor.key);
+        return;
+    case SortDescriptor::Key::FileSize:
+        sortByKeys<double>(
+            records, descriptor.ascending,
+            [](const QVariant &value) { return std::optional(value.toDouble()); }, compareNumbers,
+            descriptor.key);
+        return;
+    case SortDescriptor::Key::SlipNumber:
+    case SortDescriptor::Key::Title: {
+        const QCollator collator = standardCollator();
+        sortByKeys<QCollatorSortKey>(
+            records, descriptor.ascending,
+            [&](const QVariant &value) { return std::optional(collator.sortKey(value.toString())); },
+            [](const QCollatorSortKey &left, const QCollatorSortKey &right) { return left.compare(right); },
+            descriptor.key);
+        return;
+    }
+    case SortDescriptor::Key::TagsAsString:
+    case SortDescriptor::Key::FileKind:
+        sortByKeys<QString>(
+            records, descriptor.ascending,
+            [](const QVariant &value) { return std::optional(value.toString()); },
+            [](const QString &left, const QString &right) { return QString::compare(left, right); },
+            descriptor.key);
+        return;
+    }
 }

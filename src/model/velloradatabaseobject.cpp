@@ -37,8 +37,9 @@ qsizetype fieldIndex(FieldTable table, QStringView key)
 }
 
 VelloraDatabaseObject::VelloraDatabaseObject(qsizetype fieldCount)
-    : m_values(std::make_unique<FieldSlot[]>(size_t(fieldCount))), m_fieldCount(fieldCount),
-      m_changeStamp(nextChangeStamp())
+    : m_values(std::make_unique<FieldSlot[]>(size_t(fieldCount)))
+    , m_fieldCount(fieldCount)
+    , m_changeStamp(nextChangeStamp())
 {}
 
 VelloraDatabaseObject::~VelloraDatabaseObject() = default;

@@ -61,8 +61,7 @@ const std::array<std::string, 256> &latin1Table()
 // character that could combine with it.
 bool foldsAlone(QStringView text, qsizetype index)
 {
-    return text[index].unicode() < 0x100 &&
-           (index + 1 == text.size() || text[index + 1].unicode() < 0x300);
+    return text[index].unicode() < 0x100 && (index + 1 == text.size() || text[index + 1].unicode() < 0x300);
 }
 
 } // namespace
