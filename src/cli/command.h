@@ -25,6 +25,8 @@ inline constexpr int exitVerifyError = 2;
 // The commands that create and inspect archives, and those that bring files and groups in.
 std::span<const Command> archiveCommands();
 std::span<const Command> importCommands();
+// The commands that search, sort and list tags.
+std::span<const Command> searchCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::span<const Command> commandLists[] = {archiveCommands(), importCommands()};
+const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), searchCommands()};
 
 void printUsage(FILE *stream)
 {
