@@ -27,6 +27,8 @@ inline constexpr int exitVerifyError = 2;
 std::span<const Command> archiveCommands();
 std::span<const Command> importCommands();
 std::span<const Command> groupCommands();
+// The commands that search, sort and list tags.
+std::span<const Command> searchCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

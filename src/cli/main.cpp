@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands()};
+const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands(),
+                                                  searchCommands()};
 
 void printUsage(FILE *stream)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manage/sortdescriptor.h"
 #include "model/modeltypes.h"
 
 #include <QObject>
@@ -105,4 +106,22 @@ private:
     BatchFields m_batch;
     bool m_isFolderGroupBatchAction = false;
     QStringList m_unreadableBatchFiles;
+
+    // The order of the documents list, and the tags offered while typing.
+public:
+    // Builds the sort key from the archive settings and announces it to the documents list.
+    void applySortDescriptor();
+    const SortDescriptor &sortDescriptor() const { return m_sortDescriptor; }
+    QStringList allTags() const;
+    // The delegate of the tag token fields: completions of a tag being typed; the text edited
+    // for a tag is the tag itself.
+    QStringList tokenFieldCompletionsForSubstring(const QString &substring, qsizetype indexOfToken,
+                                                  qsizetype *indexOfSelectedItem) const;
+    QString tokenFieldEditingStringForRepresentedObject(const QVariant &representedObject) const;
+
+Q_SIGNALS:
+    void sortDescriptorChanged(const SortDescriptor &sortDescriptor);
+
+private:
+    SortDescriptor m_sortDescriptor;
 };

@@ -19,6 +19,12 @@ std::mutex &fieldLock(const void *object)
     return locks[(reinterpret_cast<quintptr>(object) >> 6) % locks.size()];
 }
 
+quint64 nextChangeStamp()
+{
+    static std::atomic<quint64> stamp = 0;
+    return stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 qsizetype fieldIndex(FieldTable table, QStringView key)
@@ -31,7 +37,9 @@ qsizetype fieldIndex(FieldTable table, QStringView key)
 }
 
 VelloraDatabaseObject::VelloraDatabaseObject(qsizetype fieldCount)
-    : m_values(std::make_unique<FieldSlot[]>(size_t(fieldCount))), m_fieldCount(fieldCount)
+    : m_values(std::make_unique<FieldSlot[]>(size_t(fieldCount)))
+    , m_fieldCount(fieldCount)
+    , m_changeStamp(nextChangeStamp())
 {}
 
 VelloraDatabaseObject::~VelloraDatabaseObject() = default;
@@ -54,6 +62,7 @@ void VelloraDatabaseObject::setFieldValue(qsizetype index, const QVariant &value
         const std::lock_guard guard(fieldLock(this));
         std::swap(previous, m_values[index]);
     }
+    m_changeStamp.store(nextChangeStamp(), std::memory_order_release);
     // The old value is released outside the lock: releasing a list of records may destroy
     // them, and they take the same locks.
 }

@@ -54,6 +54,11 @@ public:
     void setFieldValue(qsizetype index, const QVariant &value);
     QVariant fieldValue(qsizetype index) const;
 
+    // Changes whenever a field is assigned, by any setter; never repeats within the process, not
+    // even for another object at the same address. Caches of values derived from the fields
+    // compare it: read it before the fields, and a change made meanwhile shows next time.
+    quint64 changeStamp() const { return m_changeStamp.load(std::memory_order_acquire); }
+
 protected:
     explicit VelloraDatabaseObject(qsizetype fieldCount);
 
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<FieldSlot[]> m_values;
     qsizetype m_fieldCount;
     std::atomic<ParentNode *> m_parent = nullptr;
+    std::atomic<quint64> m_changeStamp;
 };
 
 // A fresh identifier, unique across hosts and processes; also usable as a folder name.

@@ -1,6 +1,7 @@
 #include "package/databasefile.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -325,6 +326,70 @@ private Q_SLOTS:
         const Run run = cli({u"info"_s, path});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(u"Open marker:  open by \"empfang (Max Muster)\""_s));
+    }
+
+    void searchSortAndTags()
+    {
+        const QString path = m_dir.filePath(u"Search.vlrdoc"_s);
+        QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        QCOMPARE(cli({u"group"_s, u"add"_s, path, u"Reisen"_s}).exitCode, 0);
+        const QString hotel = m_dir.filePath(u"hotel.txt"_s);
+        const QString tank = m_dir.filePath(u"tank.txt"_s);
+        for (const auto &[file, text] : {std::pair{hotel, QByteArray("Zahlung per \xc3\x9c"
+                                                                     "berweisung")},
+                                         std::pair{tank, QByteArray("Quittung Tankstelle")}}) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        }
+        QCOMPARE(cli({u"import"_s, path, hotel, u"--title"_s, u"Hotel K\u00f6ln"_s, u"--slip"_s, u"RE-10"_s,
+                      u"--tags"_s, u"Tax,Travel"_s})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli({u"import"_s, path, tank, u"--title"_s, u"Tanken"_s, u"--slip"_s, u"RE-9"_s, u"--tags"_s,
+                      u"tax"_s})
+                     .exitCode,
+                 0);
+
+        // Words in any field, ignoring case and accents; one line per record.
+        Run run = cli({u"search"_s, path, u"KOLN"_s, u"uberweisung"_s});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList line = run.out.trimmed().split(u'\t');
+        QCOMPARE(line.size(), 3);
+        QCOMPARE(line.at(1), u"Reisen"_s);
+        QCOMPARE(line.at(2), u"Hotel K\u00f6ln"_s);
+        run = cli({u"search"_s, path, u"  tax  "_s});
+        QCOMPARE(run.out.count(u'\n'), 2);
+        run = cli({u"search"_s, path, u"k\u00f6ln"_s, u"tanken"_s});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        // Every record was archived today.
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(cli({u"search"_s, path, u"--from"_s, today, u"--to"_s, today}).out.count(u'\n'), 2);
+        QCOMPARE(cli({u"search"_s, path, u"--from"_s, QDate::currentDate().addDays(1).toString(Qt::ISODate)})
+                     .exitCode,
+                 1);
+        QCOMPARE(cli({u"search"_s, path, u"--kind"_s, u"*"_s}).out.count(u'\n'), 2);
+        run = cli({u"search"_s, path, u"--from"_s, u"2026-02-30"_s});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(u"YYYY-MM-DD"_s), qPrintable(run.err));
+
+        // The sort order is stored in the archive and the records are printed in it.
+        run = cli({u"sort"_s, path, u"--order"_s, u"4"_s, u"--ascending"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(u"Sorted by slipNumber, ascending\n"_s), qPrintable(run.out));
+        QVERIFY(run.out.indexOf(u"Tanken"_s) < run.out.indexOf(u"Hotel"_s));
+        run = cli({u"info"_s, path});
+        QVERIFY(run.out.contains(u"sortOrder = 4\n"_s));
+        QVERIFY(run.out.contains(u"sortKind = 1\n"_s));
+        QVERIFY(run.out.contains(u"Seal:         matches\n"_s));
+        QVERIFY(cli({u"sort"_s, path, u"--order"_s, u"12"_s})
+                    .out.startsWith(u"Sorted by dateAdded, descending\n"_s));
+        QCOMPARE(cli({u"sort"_s, path, u"--order"_s, u"title"_s}).exitCode, 2);
+
+        run = cli({u"tags"_s, path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, u"Tax\ntax\nTravel\n"_s);
     }
 };
 
