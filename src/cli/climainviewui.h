@@ -10,6 +10,9 @@ class CliMainViewUi final : public MainViewUi
 {
 public:
     explicit CliMainViewUi(std::shared_ptr<VelloraGroup> group) : m_group(std::move(group)) {}
+    // The record a command works on, and where a command saves a copy or an export.
+    void setSelectedDocument(std::shared_ptr<VelloraDocument> record) { m_sheetRecord = std::move(record); }
+    void setSaveLocation(const QString &path) { m_saveLocation = path; }
 
     // Runs the event loop until a sheet opens or the import gives up.
     void waitForSheet()
@@ -37,6 +40,16 @@ public:
     void openBatchSheet() override;
     void endSheet(int) override {}
     void focusSheetField(SheetField) override {}
+    void hideDocumentsCancelButton() override {}
+    std::optional<QString> chooseSaveLocation(const QString &, const QString &) override
+    {
+        return m_saveLocation;
+    }
+    void scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &) override {}
+    void scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &) override {}
+    void setScanSegmentEnabled(bool) override {}
+    bool isPreviewPanelVisible() const override { return false; }
+    void reloadPreviewPanel() override {}
 
 private:
     void finish()
@@ -51,4 +64,5 @@ private:
     QStringList m_problems;
     QEventLoop m_loop;
     bool m_finished = false;
+    std::optional<QString> m_saveLocation;
 };

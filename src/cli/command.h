@@ -25,6 +25,7 @@ inline constexpr int exitVerifyError = 2;
 // The commands that create and inspect archives, and those that bring files and groups in.
 std::span<const Command> archiveCommands();
 std::span<const Command> importCommands();
+std::span<const Command> recordCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

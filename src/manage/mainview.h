@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Document;
@@ -55,6 +56,25 @@ public:
 
     std::shared_ptr<VelloraGroup> currentGroup() const;
 
+    // Work on the selected record, and exports of the selected group or the whole archive.
+    void editDocument();
+    void deleteDocument();
+    void createFileCopy();
+    void exportGroup();
+    void exportDocument();
+    void showNoFileError();
+    void showFileCorruptedError();
+    // The lists' selection changed.
+    void groupsSelectionDidChange();
+    void documentsSelectionDidChange();
+    // Whether the window's action (for example "createFileCopy:") is enabled now.
+    bool validateUserInterfaceItem(QStringView action) const;
+    // What makes an export's summary PDF (exportSummaryPDF unless replaced); empty bytes: failed.
+    using SummaryBuilder =
+        std::function<QByteArray(const QString &title, const QString &description,
+                                 const VelloraDocumentList &records, bool includeComment, bool includeTags)>;
+    void setSummaryBuilder(SummaryBuilder builder) { m_summaryBuilder = std::move(builder); }
+
 Q_SIGNALS:
     // A group's list of records changed; lists that show its count refresh.
     void documentCountChanged(const std::shared_ptr<VelloraGroup> &group);
@@ -71,10 +91,15 @@ private:
     void showAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record);
     void buildBatch(const QStringList &paths);
     void prepareBatchSheet();
+    // `text` is already localised.
+    void showWriteError(const QString &text, const QString &path, const QString &reason);
+    void exportRecords(const QString &folder, const QString &title, const QString &description,
+                       const VelloraDocumentList &records);
 
     Document &m_document;
     MainViewUi &m_ui;
     VelloraDocumentList m_batchDocuments;
     BatchFields m_batch;
     bool m_isFolderGroupBatchAction = false;
+    SummaryBuilder m_summaryBuilder;
 };

@@ -43,4 +43,15 @@ public:
     virtual void openBatchSheet() = 0;
     virtual void endSheet(int code) = 0;
     virtual void focusSheetField(SheetField field) = 0;
+
+    // Record operations, exports and the lists' selection.
+    virtual void hideDocumentsCancelButton() = 0;
+    // The save panel for a file copy or an export folder; nothing when cancelled.
+    virtual std::optional<QString> chooseSaveLocation(const QString &title, const QString &proposedName) = 0;
+    virtual void scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &group) = 0;
+    virtual void scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &record) = 0;
+    // The toolbar's scan segment.
+    virtual void setScanSegmentEnabled(bool enabled) = 0;
+    virtual bool isPreviewPanelVisible() const = 0;
+    virtual void reloadPreviewPanel() = 0;
 };
