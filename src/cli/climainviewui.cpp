@@ -6,6 +6,9 @@ using namespace Qt::StringLiterals;
 
 int CliMainViewUi::runAlert(const AlertRequest &alert)
 {
+    // A question confirms what the command was asked to do; only errors are problems.
+    if (alert.style == AlertRequest::Style::Warning)
+        return AlertFirstButtonReturn;
     m_problems.append(alert.text);
     if (alert.style == AlertRequest::Style::Critical)
         finish();

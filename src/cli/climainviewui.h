@@ -15,6 +15,9 @@ public:
     {
         m_sinceStart.start();
     }
+    // The record a command works on, and where a command saves a copy or an export.
+    void setSelectedDocument(std::shared_ptr<VelloraDocument> record) { m_sheetRecord = std::move(record); }
+    void setSaveLocation(const QString &path) { m_saveLocation = path; }
 
     // Runs the event loop until a sheet opens or the import gives up.
     void waitForSheet()
@@ -48,6 +51,16 @@ public:
     void showBatchProgress(qsizetype done, qsizetype total) override;
     // The group that the group sheet edits.
     std::shared_ptr<VelloraGroup> sheetGroup() const { return m_sheetGroup; }
+    void hideDocumentsCancelButton() override {}
+    std::optional<QString> chooseSaveLocation(const QString &, const QString &) override
+    {
+        return m_saveLocation;
+    }
+    void scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &) override {}
+    void scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &) override {}
+    void setScanSegmentEnabled(bool) override {}
+    bool isPreviewPanelVisible() const override { return false; }
+    void reloadPreviewPanel() override {}
 
 private:
     void finish()
@@ -65,4 +78,5 @@ private:
     std::shared_ptr<VelloraGroup> m_sheetGroup;
     QElapsedTimer m_sinceStart;
     bool m_progressShown = false;
+    std::optional<QString> m_saveLocation;
 };

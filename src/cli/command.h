@@ -29,6 +29,7 @@ std::span<const Command> importCommands();
 std::span<const Command> groupCommands();
 // The commands that search, sort and list tags.
 std::span<const Command> searchCommands();
+std::span<const Command> recordCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

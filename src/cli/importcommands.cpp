@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/commandparser.h"
 #include "cli/itemresolver.h"
+#include "cli/recordoptions.h"
 
 #include "manage/mainview.h"
 #include "model/velloradocument.h"
@@ -18,44 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ImportOptions
+struct ImportOptions : RecordOptions
 {
     QCommandLineOption group{u"group"_s, u"The group to import into (identifier or title)."_s, u"NAME"_s};
-    QCommandLineOption title{u"title"_s, u"The title of a single file (its name otherwise)."_s, u"T"_s};
-    QCommandLineOption slip{u"slip"_s, u"The voucher number of a single file."_s, u"S"_s};
-    QCommandLineOption tags{u"tags"_s, u"Tags, separated by commas."_s, u"a,b"_s};
-    QCommandLineOption comment{u"comment"_s, u"A comment."_s, u"C"_s};
-    QCommandLineOption color{u"color"_s, u"Colour tag: 0 red … 6 grey, 7 none."_s, u"N"_s};
-    QCommandLineOption lock{u"lock"_s, u"Lock the records against deletion."_s};
-    QCommandLineOption noLock{u"no-lock"_s, u"Leave the records unlocked."_s};
 };
-
-QStringList tagList(const QString &text)
-{
-    QStringList tags;
-    for (const QString &tag : text.split(u',')) {
-        if (!tag.trimmed().isEmpty())
-            tags.append(tag.trimmed());
-    }
-    return tags;
-}
 
 // Fills the add-document sheet from the options, as a user would, and closes it.
 void completeSingleSheet(MainView &mainView, VelloraDocument &record, const QCommandLineParser &parser,
                          const ImportOptions &options)
 {
-    if (parser.isSet(options.title))
-        record.setValue(u"title", parser.value(options.title));
-    if (parser.isSet(options.slip))
-        record.setValue(u"slipNumber", parser.value(options.slip));
-    if (parser.isSet(options.tags))
-        record.setValue(u"tags", record.tags() + tagList(parser.value(options.tags)));
-    if (parser.isSet(options.comment))
-        record.setValue(u"comment", parser.value(options.comment));
-    if (parser.isSet(options.color))
-        record.setValue(u"documentColorTag", parser.value(options.color).toLongLong());
-    if (parser.isSet(options.lock) || parser.isSet(options.noLock))
-        record.setValue(u"isLocked", parser.isSet(options.lock));
+    applyRecordOptions(record, parser, options, TagsOption::Add);
     mainView.closeAddDocumentSheet();
 }
 
@@ -81,9 +54,8 @@ int runImport(const QStringList &arguments)
     CommandParser command(u"Archives files: one file like a single drop, several as a batch."_s,
                           u"PATH FILE..."_s, u"The archive and the files to archive."_s);
     const ImportOptions options;
-    for (const QCommandLineOption &option : {options.group, options.title, options.slip, options.tags,
-                                             options.comment, options.color, options.lock, options.noLock})
-        command.parser().addOption(option);
+    command.parser().addOption(options.group);
+    options.addTo(command.parser());
     const std::optional<QStringList> positional = command.parse(arguments, 2, -1);
     if (!positional || command.helpShown())
         return positional ? exitSuccess : exitUsage;

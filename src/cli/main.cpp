@@ -1,7 +1,7 @@
 // vellora-cli: the archive's operations from the command line.
 #include "cli/command.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands(),
-                                                  searchCommands()};
+                                                  recordCommands(), searchCommands()};
 
 void printUsage(FILE *stream)
 {
@@ -28,7 +28,11 @@ void printUsage(FILE *stream)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The summary PDFs of exports lay out text, which needs the GUI application; a terminal has no
+    // display, so it draws off screen unless told otherwise.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Halvyn"_s);
     QCoreApplication::setApplicationName(u"Vellora"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLORA_VERSION));

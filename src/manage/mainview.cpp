@@ -6,6 +6,7 @@
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "platform/system/delays.h"
+#include "print/exportsummarypdf.h"
 
 #include <QTimer>
 
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 MainView::MainView(Document &document, MainViewUi &ui, QObject *parent)
-    : QObject(parent), m_document(document), m_ui(ui)
+    : QObject(parent), m_document(document), m_ui(ui), m_summaryBuilder(exportSummaryPDF)
 {}
 
 std::shared_ptr<VelloraGroup> MainView::currentGroup() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class Document;
@@ -76,6 +77,24 @@ public:
                              const std::shared_ptr<VelloraGroup> &group);
     // Every group's record count is shown afresh.
     void updateDocumentsCount();
+    // Work on the selected record, and exports of the selected group or the whole archive.
+    void editDocument();
+    void deleteDocument();
+    void createFileCopy();
+    void exportGroup();
+    void exportDocument();
+    void showNoFileError();
+    void showFileCorruptedError();
+    // The lists' selection changed.
+    void groupsSelectionDidChange();
+    void documentsSelectionDidChange();
+    // Whether the window's action (for example "createFileCopy:") is enabled now.
+    bool validateUserInterfaceItem(QStringView action) const;
+    // What makes an export's summary PDF (exportSummaryPDF unless replaced); empty bytes: failed.
+    using SummaryBuilder =
+        std::function<QByteArray(const QString &title, const QString &description,
+                                 const VelloraDocumentList &records, bool includeComment, bool includeTags)>;
+    void setSummaryBuilder(SummaryBuilder builder) { m_summaryBuilder = std::move(builder); }
 
 Q_SIGNALS:
     // A group's list of records changed; lists that show its count refresh.
@@ -99,6 +118,10 @@ private:
     void removeGroup(const std::shared_ptr<VelloraGroup> &group);
     void startFolderGroup(const QString &path, std::chrono::milliseconds delay);
     void buildFolderGroup(const QString &path);
+    // `text` is already localised.
+    void showWriteError(const QString &text, const QString &path, const QString &reason);
+    void exportRecords(const QString &folder, const QString &title, const QString &description,
+                       const VelloraDocumentList &records);
 
     Document &m_document;
     MainViewUi &m_ui;
@@ -124,4 +147,5 @@ Q_SIGNALS:
 
 private:
     SortDescriptor m_sortDescriptor;
+    SummaryBuilder m_summaryBuilder;
 };

@@ -51,4 +51,14 @@ public:
     virtual void selectGroup(const std::shared_ptr<VelloraGroup> &group) = 0;
     virtual void openGroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCancel) = 0;
     virtual void showBatchProgress(qsizetype done, qsizetype total) = 0;
+    // Record operations, exports and the lists' selection.
+    virtual void hideDocumentsCancelButton() = 0;
+    // The save panel for a file copy or an export folder; nothing when cancelled.
+    virtual std::optional<QString> chooseSaveLocation(const QString &title, const QString &proposedName) = 0;
+    virtual void scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &group) = 0;
+    virtual void scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &record) = 0;
+    // The toolbar's scan segment.
+    virtual void setScanSegmentEnabled(bool enabled) = 0;
+    virtual bool isPreviewPanelVisible() const = 0;
+    virtual void reloadPreviewPanel() = 0;
 };

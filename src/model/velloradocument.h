@@ -110,6 +110,8 @@ public:
     // Whether the stored copy is missing, unreadable or no longer matches its fingerprint;
     // evaluated afresh, reading and hashing the whole entry.
     bool isFileCorrupted() const;
+    // Whether `data` gives the recorded fingerprint under this archive's seal salt.
+    bool isFingerprintOf(QByteArrayView data) const;
     // The archived bytes; nullopt when the entry cannot be read.
     std::optional<QByteArray> fileData() const;
     RecordImage quickLook() const;

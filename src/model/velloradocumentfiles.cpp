@@ -8,21 +8,16 @@
 #include "model/recordfile.h"
 #include "model/vellorapreferences.h"
 #include "platform/filewrapper/filename.h"
-#include "platform/system/delays.h"
+#include "platform/system/delayedfiletags.h"
 #include "platform/system/durablewrite.h"
-#include "platform/system/filetags.h"
-#include "platform/system/systemlog.h"
 #include "values/md5.h"
 #include "values/objectdescription.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -97,11 +92,16 @@ std::optional<QByteArray> VelloraDocument::fileData() const
     return entry ? std::optional<QByteArray>(entry->data) : std::nullopt;
 }
 
-bool VelloraDocument::isFileCorrupted() const
+bool VelloraDocument::isFingerprintOf(QByteArrayView data) const
 {
     const ArchiveController *archive = document();
+    return archive && saltedMd5String(data, archive->sealSalt()) == string();
+}
+
+bool VelloraDocument::isFileCorrupted() const
+{
     const std::optional<QByteArray> bytes = fileData();
-    return !archive || !bytes || saltedMd5String(*bytes, archive->sealSalt()) != string();
+    return !bytes || !isFingerprintOf(*bytes);
 }
 
 RecordImage VelloraDocument::quickLook() const
@@ -165,15 +165,7 @@ QString VelloraDocument::fileRepresentationPath() const
 
     const ArchiveController *archive = document();
     const std::shared_ptr<VelloraPreferences> settings = archive ? archive->preferences() : nullptr;
-    if (settings && settings->writeFinderTags()) {
-        QTimer::singleShot(scaledDelay(180ms), QCoreApplication::instance(), [copy, tags = tags()] {
-            QString error;
-            if (!writeFileTags(copy, tags, &error)) {
-                if (!error.isEmpty())
-                    qCWarning(velloraLog, "NSURLTagNamesKey.Error: %s", qUtf8Printable(error));
-                qCWarning(velloraLog, "ERRORwritingTags!");
-            }
-        });
-    }
+    if (settings && settings->writeFinderTags())
+        writeFileTagsLater(copy, tags());
     return copy;
 }

@@ -11,7 +11,7 @@ public:
     int runAlert(const AlertRequest &alert) override
     {
         alerts.append(alert);
-        return alertAnswer;
+        return alertAnswers.isEmpty() ? alertAnswer : alertAnswers.takeFirst();
     }
     void beep() override { ++beeps; }
     void setBusy(bool isBusy) override { busy = isBusy; }
@@ -31,6 +31,22 @@ public:
     void openBatchSheet() override { ++batchSheets; }
     void endSheet(int code) override { endedSheets.append(code); }
     void focusSheetField(SheetField field) override { focused = field; }
+
+    void hideDocumentsCancelButton() override { cancelButtonHidden = true; }
+    std::optional<QString> chooseSaveLocation(const QString &title, const QString &proposedName) override
+    {
+        savePanelTitle = title;
+        proposedSaveName = proposedName;
+        return saveLocation;
+    }
+    void scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &shown) override { scrolledGroup = shown; }
+    void scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &shown) override
+    {
+        scrolledDocument = shown;
+    }
+    void setScanSegmentEnabled(bool enabled) override { scanSegmentEnabled = enabled; }
+    bool isPreviewPanelVisible() const override { return previewPanelVisible; }
+    void reloadPreviewPanel() override { ++previewReloads; }
 
     QList<AlertRequest> alerts;
     int beeps = 0;
@@ -58,4 +74,15 @@ public:
     std::shared_ptr<VelloraGroup> sheetGroup;
     bool sheetOffersCancel = false;
     QList<std::pair<qsizetype, qsizetype>> progress;
+    bool cancelButtonHidden = false;
+    QString savePanelTitle;
+    QString proposedSaveName;
+    std::optional<QString> saveLocation;
+    std::shared_ptr<VelloraGroup> scrolledGroup;
+    std::shared_ptr<VelloraDocument> scrolledDocument;
+    std::optional<bool> scanSegmentEnabled;
+    bool previewPanelVisible = false;
+    int previewReloads = 0;
+    // Answers to the alerts in turn; `alertAnswer` when none is left.
+    QList<int> alertAnswers;
 };

@@ -25,6 +25,8 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+} // namespace
+
 // File systems that cannot sync a folder say EINVAL; there is nothing more to do then.
 bool syncFolder(const QString &folder, int *error)
 {
@@ -41,8 +43,6 @@ bool syncFolder(const QString &folder, int *error)
     ::close(descriptor);
     return true;
 }
-
-} // namespace
 
 bool writeFileDurably(const QString &path, QByteArrayView bytes, QString *errorString)
 {

@@ -8,3 +8,6 @@
 // Every short write and every failed sync is a failure; errorString (if given) then says why.
 [[nodiscard]] bool writeFileDurably(const QString &path, QByteArrayView bytes,
                                     QString *errorString = nullptr);
+
+// Syncs the folder's entries (after a rename into it); false with the errno value in `error`.
+[[nodiscard]] bool syncFolder(const QString &folder, int *error);

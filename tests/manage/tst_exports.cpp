@@ -1,0 +1,292 @@
+#include "recordsfixture.h"
+
+#include "localize/localizedstring.h"
+#include "manage/exportfile.h"
+#include "model/velloracontainer.h"
+#include "platform/system/filetags.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString copyName(const QString &slipAndName)
+{
+    return u"(%1) %2"_s.arg(localizedString(u"FILE_COPY_LABEL"_s), slipAndName);
+}
+
+QString summaryName(int number = 1)
+{
+    return ExportFileName{u" "_s + localizedString(u"EXPORT_SUMMARY_PDF"_s), u"pdf"_s}.numbered(number);
+}
+
+// Every file of the folder, hidden ones too, in name order.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A file system of its own for the export folder (root only): a small one, or a read-only one.
+class Mount
+{
+public:
+    Mount(const QString &folder, const QString &options) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted =
+            QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, options, u"tmpfs"_s, folder}) == 0;
+    }
+    ~Mount()
+    {
+        if (m_mounted)
+            QProcess::execute(u"umount"_s, {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+struct Captured
+{
+    QString title;
+    QStringList titles;
+    bool includeComment = false;
+    bool includeTags = false;
+    int calls = 0;
+};
+
+} // namespace
+
+class TestExports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("VELLORA_TIME_SCALE", "0.001"); }
+
+    void ordersBySlipNumber_data()
+    {
+        QTest::addColumn<bool>("wholeArchive");
+        QTest::addColumn<QStringList>("order");
+        // A group compares numbers by value; the archive compares characters.
+        QTest::newRow("group") << false << QStringList{u"none"_s, u"two"_s, u"ten"_s};
+        QTest::newRow("archive") << true << QStringList{u"none"_s, u"ten"_s, u"two"_s};
+    }
+
+    void ordersBySlipNumber()
+    {
+        QFETCH(bool, wholeArchive);
+        QFETCH(QStringList, order);
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"two.txt"_s, "2", u"2"_s));
+        QVERIFY(fixture.addRecord(u"ten.txt"_s, "10", u"10"_s));
+        QVERIFY(fixture.addRecord(u"none.txt"_s, "none"));
+        fixture.group->setGroupTitle(u"Belege"_s);
+        fixture.document.container()->setContainerTitle(u"Archiv"_s);
+        fixture.settings().setIncludeSummary(true);
+        fixture.settings().setIncludeComment(true);
+        fixture.settings().setIncludeTags(false);
+        Captured captured;
+        fixture.mainView.setSummaryBuilder([&captured](const QString &title, const QString &,
+                                                       const VelloraDocumentList &records, bool comment,
+                                                       bool tags) {
+            ++captured.calls;
+            captured.title = title;
+            for (const auto &record : records)
+                captured.titles.append(record->title());
+            captured.includeComment = comment;
+            captured.includeTags = tags;
+            return QByteArray("%PDF-1.4 summary");
+        });
+        const QString folder = fixture.dir.filePath(u"Export/2024"_s);
+        fixture.ui.saveLocation = folder;
+
+        if (wholeArchive)
+            fixture.mainView.exportDocument();
+        else
+            fixture.mainView.exportGroup();
+
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        QCOMPARE(fixture.ui.savePanelTitle,
+                 localizedString(wholeArchive ? u"EXPORT_DOCUMENT_MENU"_s : u"EXPORT_GROUP_TITLE"_s));
+        QCOMPARE(fixture.ui.proposedSaveName, wholeArchive ? u"Archiv"_s : u"Belege"_s);
+        QCOMPARE(captured.calls, 1);
+        QCOMPARE(captured.title, wholeArchive ? u"Archiv"_s : u"Belege"_s);
+        QCOMPARE(captured.titles, order);
+        QVERIFY(captured.includeComment);
+        QVERIFY(!captured.includeTags);
+        QCOMPARE(filesIn(folder), (QStringList{summaryName(), copyName(u"10_ten.txt"_s),
+                                               copyName(u"2_two.txt"_s), copyName(u"none.txt"_s)}));
+        QCOMPARE(RecordsFixture::contents(folder + u'/' + copyName(u"10_ten.txt"_s)), QByteArray("10"));
+    }
+
+    void stopsAtTheFirstBadFile_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("alertText");
+        QTest::newRow("altered") << false << localizedString(u"File appears to be corrupted."_s);
+        QTest::newRow("missing") << true << localizedString(u"File not found."_s);
+    }
+
+    void stopsAtTheFirstBadFile()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, alertText);
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"a.txt"_s, "a", u"1"_s));
+        QVERIFY(fixture.addRecord(u"b.txt"_s, "b", u"2"_s));
+        const auto third = fixture.addRecord(u"c.txt"_s, "c", u"3"_s);
+        QVERIFY(fixture.addRecord(u"d.txt"_s, "d", u"4"_s));
+        QVERIFY(third);
+        if (missing)
+            QVERIFY(QFile::remove(third->fileURL()));
+        else
+            QVERIFY(RecordsFixture::alterStoredFile(*third));
+        fixture.settings().setIncludeSummary(true);
+        const QString folder = fixture.dir.filePath(u"Export"_s);
+        fixture.ui.saveLocation = folder;
+
+        fixture.mainView.exportGroup();
+
+        QCOMPARE(fixture.ui.alerts.size(), 1);
+        QCOMPARE(fixture.ui.alerts.constFirst().text, alertText);
+        // What was written stays; nothing after the bad file, and no summary.
+        QCOMPARE(filesIn(folder), (QStringList{copyName(u"1_a.txt"_s), copyName(u"2_b.txt"_s)}));
+    }
+
+    void summaryAndTags_data()
+    {
+        QTest::addColumn<bool>("includeSummary");
+        QTest::addColumn<bool>("writeFinderTags");
+        QTest::newRow("summary, tags") << true << true;
+        QTest::newRow("summary, no tags") << true << false;
+        QTest::newRow("no summary, tags") << false << true;
+    }
+
+    void summaryAndTags()
+    {
+        QFETCH(bool, includeSummary);
+        QFETCH(bool, writeFinderTags);
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"Beleg.txt"_s, "Beleg", {}, {u"Steuer"_s, u"Bank"_s}));
+        fixture.settings().setIncludeSummary(includeSummary);
+        fixture.settings().setWriteFinderTags(writeFinderTags);
+        const QString folder = fixture.dir.filePath(u"Export"_s);
+        fixture.ui.saveLocation = folder;
+
+        fixture.mainView.exportGroup();
+
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        const QString copy = folder + u'/' + copyName(u"Beleg.txt"_s);
+        const QString summary = folder + u'/' + summaryName();
+        QCOMPARE(QFileInfo::exists(summary), includeSummary);
+        if (includeSummary) {
+            QVERIFY(RecordsFixture::contents(summary).startsWith("%PDF"));
+            QTest::qWait(20);
+            QCOMPARE(readFileTags(summary).value_or(QStringList()), QStringList{u"red"_s});
+        }
+        const QStringList expected = writeFinderTags ? QStringList{u"Steuer"_s, u"Bank"_s} : QStringList();
+        QTest::qWait(20);
+        QCOMPARE(readFileTags(copy).value_or(QStringList{u"unreadable"_s}), expected);
+    }
+
+    void nothingIsReplaced()
+    {
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"Invoice.pdf"_s, "first"));
+        QVERIFY(fixture.addRecord(u"sub/Invoice.pdf"_s, "second"));
+        fixture.settings().setIncludeSummary(true);
+        const QString folder = fixture.dir.filePath(u"Export"_s);
+        fixture.ui.saveLocation = folder;
+        QDir().mkpath(folder);
+        const QString earlier = folder + u'/' + copyName(u"Invoice.pdf"_s);
+        for (const QString &path : {earlier, QString(folder + u'/' + summaryName())}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("from before") == 11);
+        }
+
+        fixture.mainView.exportGroup();
+
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        QCOMPARE(RecordsFixture::contents(earlier), QByteArray("from before"));
+        QCOMPARE(RecordsFixture::contents(folder + u'/' + copyName(u"Invoice (2).pdf"_s)),
+                 QByteArray("first"));
+        QCOMPARE(RecordsFixture::contents(folder + u'/' + copyName(u"Invoice (3).pdf"_s)),
+                 QByteArray("second"));
+        QCOMPARE(RecordsFixture::contents(folder + u'/' + summaryName()), QByteArray("from before"));
+        QVERIFY(RecordsFixture::contents(folder + u'/' + summaryName(2)).startsWith("%PDF"));
+    }
+
+    void writeFailuresStopTheExport_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("alertText");
+        QTest::addColumn<QStringList>("written");
+
+        const QString notWritten = localizedString(u"EXPORT_NOT_WRITTEN_ALERT"_s);
+        QTest::newRow("folder below a file")
+            << u"below a file"_s << localizedString(u"EXPORT_FOLDER_NOT_CREATED_ALERT"_s) << QStringList();
+        QTest::newRow("name too long") << u"long name"_s << notWritten << QStringList{copyName(u"1_a.txt"_s)};
+        QTest::newRow("summary not made")
+            << u"no summary"_s << notWritten << QStringList{copyName(u"1_a.txt"_s), copyName(u"2_b.txt"_s)};
+        QTest::newRow("read-only folder") << u"read-only"_s << notWritten << QStringList();
+        QTest::newRow("disk full") << u"full"_s << notWritten
+                                   << QStringList{copyName(u"1_a.txt"_s), copyName(u"2_b.txt"_s)};
+    }
+
+    void writeFailuresStopTheExport()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, alertText);
+        QFETCH(QStringList, written);
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"a.txt"_s, "a", u"1"_s));
+        QVERIFY(fixture.addRecord(situation == u"long name" ? QString(250, u'x') + u".txt"_s : u"b.txt"_s,
+                                  "b", u"2"_s));
+        fixture.settings().setIncludeSummary(true);
+        // The summary is larger than the small file system; empty when it cannot be made.
+        const QByteArray summary = situation == u"no summary" ? QByteArray() : QByteArray(256 * 1024, 'P');
+        fixture.mainView.setSummaryBuilder([summary](const QString &, const QString &,
+                                                     const VelloraDocumentList &, bool,
+                                                     bool) { return summary; });
+
+        QString folder = fixture.dir.filePath(u"Export"_s);
+        std::unique_ptr<Mount> mount;
+        if (situation == u"read-only" || situation == u"full") {
+            mount = std::make_unique<Mount>(folder, situation == u"full" ? u"size=64k"_s : u"ro,size=64k"_s);
+            if (!mount->mounted())
+                QSKIP("needs a mount of its own (root)");
+        }
+        if (situation == u"below a file")
+            folder = fixture.file(u"blocker"_s, "a file") + u"/Export"_s;
+        fixture.ui.saveLocation = folder;
+
+        fixture.mainView.exportGroup();
+
+        QCOMPARE(fixture.ui.alerts.size(), 1);
+        QVERIFY2(fixture.ui.alerts.constFirst().text.startsWith(alertText),
+                 qPrintable(fixture.ui.alerts.constFirst().text));
+        // Only complete files, under their names, and no temporary leftovers.
+        QCOMPARE(filesIn(folder), written);
+        for (const QString &name : written)
+            QCOMPARE(QFileInfo(folder + u'/' + name).size(), 1);
+    }
+
+    void exportGroupNeedsAGroup()
+    {
+        RecordsFixture fixture;
+        fixture.ui.group.reset();
+        fixture.ui.saveLocation = fixture.dir.filePath(u"Export"_s);
+        fixture.mainView.exportGroup();
+        QCOMPARE(fixture.ui.beeps, 1);
+        QVERIFY(!QFileInfo::exists(fixture.dir.filePath(u"Export"_s)));
+    }
+};
+
+QTEST_MAIN(TestExports)
+#include "tst_exports.moc"
