@@ -25,6 +25,8 @@ inline constexpr int exitVerifyError = 2;
 // The commands that create and inspect archives, and those that bring files and groups in.
 std::span<const Command> archiveCommands();
 std::span<const Command> importCommands();
+// The command that prints the audit log.
+std::span<const Command> logPdfCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

@@ -1,7 +1,7 @@
 // vellora-cli: the archive's operations from the command line.
 #include "cli/command.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::span<const Command> commandLists[] = {archiveCommands(), importCommands()};
+const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), logPdfCommands()};
 
 void printUsage(FILE *stream)
 {
@@ -27,7 +27,10 @@ void printUsage(FILE *stream)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Printing needs fonts and so a GUI application; a terminal has no display to show it on.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Halvyn"_s);
     QCoreApplication::setApplicationName(u"Vellora"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLORA_VERSION));
