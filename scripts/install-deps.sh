@@ -11,8 +11,9 @@ packages=(
     libzip-dev libuchardet-dev zlib1g-dev
     # run time: a font for text layout without a desktop, file types and their icons, SVG icons
     fonts-dejavu-core shared-mime-info adwaita-icon-theme hicolor-icon-theme libqt6svg6
-    # tests and benchmarks: independent plist reader, digest reference, fault injection
-    python3 openssl strace poppler-utils
+    # tests and benchmarks: independent plist reader, digest reference, fault injection,
+    # typesetting reference for the log PDF
+    python3 openssl strace poppler-utils groff-base
 )
 
 missing=()

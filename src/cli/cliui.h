@@ -20,6 +20,8 @@ public:
     void selectGroupRow(std::optional<qint64>) override {}
     void selectDocumentRow(std::optional<qint64>) override {}
     std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
+    // The commands name their output files on the command line.
+    std::optional<QString> chooseExportLocation(const SavePanelRequest &) override { return std::nullopt; }
     void terminateApplication() override {}
     void beep() override {}
 

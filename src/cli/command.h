@@ -27,9 +27,12 @@ inline constexpr int exitVerifyError = 2;
 std::span<const Command> archiveCommands();
 std::span<const Command> importCommands();
 std::span<const Command> groupCommands();
-// The commands that search, sort and list tags.
-std::span<const Command> searchCommands();
+// Those that edit, delete and copy out records and export them.
 std::span<const Command> recordCommands();
+// Those that search, sort and list tags.
+std::span<const Command> searchCommands();
+// The one that prints the audit log.
+std::span<const Command> logPdfCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands(),
-                                                  recordCommands(), searchCommands()};
+                                                  recordCommands(), searchCommands(), logPdfCommands()};
 
 void printUsage(FILE *stream)
 {
@@ -28,9 +28,8 @@ void printUsage(FILE *stream)
 
 int main(int argc, char *argv[])
 {
-    // The summary PDFs of exports lay out text, which needs the GUI application; a terminal has no
-    // display, so it draws off screen unless told otherwise.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // Printing needs fonts and so a GUI application; a terminal has no display to show it on.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Halvyn"_s);

@@ -17,6 +17,15 @@ struct AlertRequest
     QStringList buttons;
 };
 
+// A save panel for a file that the archive produces; its texts are already translated.
+struct SavePanelRequest
+{
+    QString title;
+    QString proposedName;
+    // The extension the chosen file must have, without the dot ("pdf").
+    QString allowedFileType;
+};
+
 inline constexpr int AlertFirstButtonReturn = 1000;
 inline constexpr int AlertSecondButtonReturn = 1001;
 
@@ -44,6 +53,8 @@ public:
     // Where a never-saved archive goes when it is saved (the save panel); nullopt when the user
     // cancels. `proposedName` is the archive's title.
     virtual std::optional<QString> chooseSaveLocation(const QString &proposedName) = 0;
+    // Where an exported file goes; nullopt when the user cancels.
+    virtual std::optional<QString> chooseExportLocation(const SavePanelRequest &panel) = 0;
 
     // Asks the application to quit.
     virtual void terminateApplication() = 0;

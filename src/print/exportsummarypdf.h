@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The summary PDF of an export: title, description, the number of records with their date range,
-// and one line per record in the order given. Empty when it cannot be made.
+// The summary of an export: `title` and `description` head it (items 1 and 2), item 3 counts
+// `records` and gives the earliest and latest fileDate; one line per record in the given order.
+// Returns the PDF bytes.
 QByteArray exportSummaryPDF(const QString &title, const QString &description,
                             const VelloraDocumentList &records, bool includeComment, bool includeTags);

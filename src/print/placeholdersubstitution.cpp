@@ -68,6 +68,31 @@ void insertStyled(QTextCursor &cursor, const QTextDocument &value, const Placeho
     }
 }
 
+bool touchesLiteralText(const QTextDocument &document, qsizetype position, qsizetype length)
+{
+    const qsizetype end = position + length;
+    for (QTextBlock block = document.findBlock(int(position)); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto run = block.begin(); !run.atEnd(); ++run) {
+            const QTextFragment fragment = run.fragment();
+            if (fragment.position() < end && fragment.position() + fragment.length() > position &&
+                fragment.charFormat().boolProperty(literalTextProperty))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The first occurrence of the placeholder at or after `from` that lies wholly outside literal text.
+qsizetype findPlaceholder(const QTextDocument &document, const QString &text, const QString &placeholder,
+                          qsizetype from)
+{
+    qsizetype position = text.indexOf(placeholder, from, Qt::CaseInsensitive);
+    while (position >= 0 && touchesLiteralText(document, position, placeholder.size()))
+        position = text.indexOf(placeholder, position + 1, Qt::CaseInsensitive);
+    return position;
+}
+
 } // namespace
 
 QString placeholderForName(const QString &name)
@@ -103,7 +128,7 @@ void replaceText(QTextDocument &document, const QString &placeholder, const QVar
     // A copy of the document's characters, position for position, kept in step with every edit so
     // that a search does not have to read the whole document again.
     QString text = document.toRawText();
-    qsizetype position = text.indexOf(placeholder, 0, Qt::CaseInsensitive);
+    qsizetype position = findPlaceholder(document, text, placeholder, 0);
     if (position < 0)
         return;
 
@@ -135,7 +160,7 @@ void replaceText(QTextDocument &document, const QString &placeholder, const QVar
         // Nothing before the replaced occurrence matched, so the next match, if any, starts at most
         // one placeholder length before it: the same result as searching from the very beginning.
         const qsizetype searchFrom = std::max<qsizetype>(0, position - placeholder.size() + 1);
-        position = text.indexOf(placeholder, searchFrom, Qt::CaseInsensitive);
+        position = findPlaceholder(document, text, placeholder, searchFrom);
     }
     cursor.endEditBlock();
 }

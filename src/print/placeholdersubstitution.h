@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QTextFormat>
 #include <QVariantMap>
 
 class QTextDocument;
 
 // Page texts carry placeholders such as "<pageNumber/>" that are filled in once the pages exist.
 // A value is a QString (plain text) or a QTextDocumentFragment (styled text); other kinds are ignored.
+
+// Characters whose format carries this boolean property are printed as they stand: a placeholder
+// that touches them is not filled in. Text taken from the archive (titles, names, log texts) is
+// marked so, so that a record named "<pageNumber/>" keeps its name on paper.
+inline constexpr int literalTextProperty = QTextFormat::UserProperty + 1;
 
 // "<name/>"
 QString placeholderForName(const QString &name);

@@ -86,3 +86,11 @@ bool installPrintFonts()
     }
     return allInstalled;
 }
+
+QFont systemFontOfSize(qreal pointSize, bool bold)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(pointSize);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}

@@ -22,3 +22,6 @@ std::optional<QFont> fontWithName(const QString &faceName, qreal pointSize);
 // Copies the shipped font files into the user's font folder (the generic data location's
 // "fonts"), leaving any file that is already there untouched. False when a copy failed.
 [[nodiscard]] bool installPrintFonts();
+
+// The application's general font (the summaries' "system font") at the given size.
+QFont systemFontOfSize(qreal pointSize, bool bold = false);

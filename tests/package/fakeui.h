@@ -28,6 +28,11 @@ public:
         selections.append(u"document:" + (row ? QString::number(*row) : QStringLiteral("none")));
     }
     std::optional<QString> chooseSaveLocation(const QString &) override { return saveLocation; }
+    std::optional<QString> chooseExportLocation(const SavePanelRequest &panel) override
+    {
+        savePanels.append(panel);
+        return exportLocation;
+    }
     void terminateApplication() override { ++terminations; }
     void beep() override {}
 
@@ -39,5 +44,7 @@ public:
     std::optional<qint64> documentRow;
     QStringList selections;
     std::optional<QString> saveLocation;
+    QList<SavePanelRequest> savePanels;
+    std::optional<QString> exportLocation;
     int terminations = 0;
 };

@@ -1,6 +1,7 @@
 #include "print/placeholdersubstitution.h"
 #include "print/printertextview.h"
 #include "print/printfonts.h"
+#include "print/printtext.h"
 
 #include "printtestsupport.h"
 
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void substitution();
     void insertedTextStyle_data();
     void insertedTextStyle();
+    void literalTextIsLeftAlone_data();
+    void literalTextIsLeftAlone();
     void selfOverlappingPlaceholderEnds();
     void manyOccurrencesInALongLine();
 };
@@ -201,6 +204,43 @@ void PlaceholdersTest::insertedTextStyle()
 
     view.replaceText(u"<pageNumber/>"_s, value);
     QCOMPARE(describeRuns(*view.document()), runs);
+}
+
+void PlaceholdersTest::literalTextIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("before"); // template text
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("after"); // template text
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("footer with a title that looks like a variable")
+        << u"<pageNumber/>/<pageCount/> | "_s << u"<PageCount/> Belege"_s << QString()
+        << u"2/5 | <PageCount/> Belege"_s;
+    QTest::newRow("literal between placeholders")
+        << u"<pageNumber/> "_s << u"<pageNumber/>"_s << u" <pageCount/>"_s << u"2 <pageNumber/> 5"_s;
+    QTest::newRow("placeholder reaching into literal text")
+        << u"<page"_s << u"Number/>"_s << QString() << u"<pageNumber/>"_s;
+    QTest::newRow("placeholder formed by a value next to literal text")
+        << u"<pageCount/>"_s << u"Number/>"_s << QString() << u"5Number/>"_s;
+}
+
+// Text marked literal (taken from the archive) prints as it stands; the template around it is
+// still filled in.
+void PlaceholdersTest::literalTextIsLeftAlone()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, literal);
+    QFETCH(QString, after);
+    QFETCH(QString, expected);
+
+    const QFont font = *fontWithName(u"VodozIrev-Regular"_s, 6);
+    PrintText text;
+    text.appendTemplate(before, font, Qt::gray)
+        .append(literal, font, Qt::gray)
+        .appendTemplate(after, font, Qt::gray);
+    const std::unique_ptr<PrinterTextView> view = text.textView(viewFrame);
+    view->substituteVariables({{u"pageNumber"_s, u"2"_s}, {u"pageCount"_s, u"5"_s}});
+    QCOMPARE(view->document()->toPlainText(), expected);
 }
 
 void PlaceholdersTest::selfOverlappingPlaceholderEnds()
