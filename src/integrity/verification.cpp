@@ -1,8 +1,8 @@
 #include "integrity/verification.h"
 
 #include "localize/localizedstring.h"
-#include "model/packageentry.h"
 #include "model/recordfile.h"
+#include "model/storedentry.h"
 #include "model/velloradocument.h"
 #include "values/md5.h"
 
@@ -12,22 +12,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The failure line of one record, or an empty text when its stored file is intact.
+// The failure line of one record, or an empty text when its stored file is intact. The entry's
+// bytes are hashed as they are read, so memory does not grow with the stored file's size.
 QString checkRecord(const QString &packagePath, const QString &salt, const VelloraDocument &record)
 {
     const QString path = record.path();
     RecordFileError error;
-    const std::optional<QByteArray> bytes =
-        readRecordFile(packagePath, path, std::numeric_limits<qint64>::max(), &error);
-    if (!bytes) {
-        const QString key = error.kind == RecordFileError::Kind::Missing ? u"INTEGRITY_LOG_MISSING_FAIL"_s
-                                                                         : u"INTEGRITY_LOG_UNREADABLE_FAIL"_s;
-        return u"%1  %2\n\n"_s.arg(localizedString(key), path);
+    const std::unique_ptr<StoredEntry> entry = StoredEntry::open(packagePath, path, &error);
+    std::optional<QString> digest;
+    if (entry) {
+        QString reason;
+        digest = entry->dataDigest(&reason);
+        if (!digest)
+            error = RecordFileError{RecordFileError::Kind::Unreadable, reason};
     }
-    const std::optional<PackageEntry> entry = decodePackageEntry(*bytes);
-    if (!entry)
-        return u"%1  %2\n\n"_s.arg(localizedString(u"INTEGRITY_LOG_CORRUPTED_FAIL"_s), path);
-    if (saltedMd5String(entry->data, salt) != record.string())
+    if (!digest) {
+        switch (error.kind) {
+        case RecordFileError::Kind::Missing:
+            return u"%1  %2\n\n"_s.arg(localizedString(u"INTEGRITY_LOG_MISSING_FAIL"_s), path);
+        case RecordFileError::Kind::Unreadable:
+            return u"%1  %2\n\n"_s.arg(localizedString(u"INTEGRITY_LOG_UNREADABLE_FAIL"_s), path);
+        case RecordFileError::Kind::NotAnEntry:
+            return u"%1  %2\n\n"_s.arg(localizedString(u"INTEGRITY_LOG_CORRUPTED_FAIL"_s), path);
+        }
+    }
+    if (saltedMd5StringFromDigest(*digest, salt) != record.string())
         return u"%1: %2\n\n"_s.arg(localizedString(u"INTEGRITY_LOG_CORRUPTED_FAIL"_s), path);
     return {};
 }

@@ -5,6 +5,7 @@
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
+#include "platform/filewrapper/beneathopen.h"
 #include "platform/filewrapper/filewrapper.h"
 #include "platform/preview/filekind.h"
 #include "platform/preview/previews.h"
@@ -90,27 +91,31 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
     }
     record->setContentString(vellora::text::contenStringFromURL(path, extension));
 
-    // Read once: the same bytes are fingerprinted and stored.
+    // Read once, in chunks: the same bytes are fingerprinted and streamed into the entry, which
+    // goes to an unnamed file beside the package until a save gives it its place.
     QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fail(errorString, source.errorString());
         return nullptr;
     }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        fail(errorString, source.errorString());
-        return nullptr;
-    }
-    record->setString(saltedMd5String(bytes, document.sealSalt()));
-
     const qreal pixelRatio = screenPixelRatio();
-    PackageEntry entry{bytes, vellora::preview::quickLookFromURL(path, pixelRatio),
-                       vellora::preview::fileIconFromURL(path, pixelRatio)};
+    const QByteArray quickLook = vellora::preview::quickLookFromURL(path, pixelRatio);
     QString error;
-    const QByteArray entryBytes = encodePackageEntry(entry, &error);
+    const std::shared_ptr<vellora::beneath::FileDescriptor> staged =
+        FileWrapper::createUnnamedFile(document.packagePath(), &error);
+    QString digest;
+    if (!staged ||
+        !writePackageEntry(source.handle(), quickLook, vellora::preview::fileIconFromURL(path, pixelRatio),
+                           staged->fd(), &digest, &error)) {
+        fail(errorString, u"\"%1\" could not be archived: %2"_s.arg(path, error));
+        return nullptr;
+    }
+    record->setString(saltedMd5StringFromDigest(digest, document.sealSalt()));
+
+    const FileWrapper::Pointer entry = FileWrapper::fileAt(staged, &error);
     const FileWrapper::Pointer folder = FileWrapper::directory();
-    if (entryBytes.isEmpty() || !folder->addChild(name, FileWrapper::regularFile(entryBytes), &error) ||
-        !folder->addChild(name + u".png"_s, FileWrapper::regularFile(entry.quickLook), &error)) {
+    if (!entry || !folder->addChild(name, entry, &error) ||
+        !folder->addChild(name + u".png"_s, FileWrapper::regularFile(quickLook), &error)) {
         fail(errorString, error);
         return nullptr;
     }
