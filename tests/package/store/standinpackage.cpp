@@ -51,12 +51,13 @@ FileWrapper::Pointer recordNode(const QString &identifier, const QString &stagin
     FileWrapper::Pointer folder = FileWrapper::directory();
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         FileWrapper::Pointer file = FileWrapper::regularFile(it.value());
+        // Where the disk refuses the unnamed file (the fault tests fill it or fail its calls), the
+        // bytes stay in memory, so that the fault meets the save under test.
         if (!stagingFolder.isEmpty() && !it.key().endsWith(u".png"_s)) {
             const auto staged = FileWrapper::createUnnamedFile(stagingFolder);
-            if (!staged || ::write(staged->fd(), it.value().constData(), size_t(it.value().size())) !=
-                               ssize_t(it.value().size()))
-                qFatal("cannot stage %s", qPrintable(it.key()));
-            file = FileWrapper::fileAt(staged);
+            if (staged && ::write(staged->fd(), it.value().constData(), size_t(it.value().size())) ==
+                              ssize_t(it.value().size()))
+                file = FileWrapper::fileAt(staged);
         }
         if (!file || !folder->addChild(it.key(), file))
             qFatal("cannot add %s", qPrintable(it.key()));

@@ -19,7 +19,8 @@ using RecordFiles = QMap<QString, QByteArray>;
 
 [[nodiscard]] RecordFiles recordFiles(const QString &identifier);
 // With a `stagingFolder`, the entry file is an unnamed file made there, as an import leaves it,
-// which the save links into place; the preview is held in memory.
+// which the save links into place (held in memory where the disk refuses it); the preview is
+// held in memory.
 [[nodiscard]] vellora::FileWrapper::Pointer recordNode(const QString &identifier,
                                                        const QString &stagingFolder = QString());
 
