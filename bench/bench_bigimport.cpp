@@ -94,6 +94,7 @@ int main(int argc, char *argv[])
     Document document;
     document.windowControllerDidLoadNib(nullptr);
     const auto group = VelloraGroup::create();
+    group->setParent(document.container().get());
     document.container()->setGroups({group});
     QString error;
     if (!document.saveToURL(dir.filePath(u"Bench.vlrdoc"_s), &error)) {

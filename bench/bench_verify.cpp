@@ -57,16 +57,35 @@ bool run(const QString &program, const QStringList &arguments)
            process.exitCode() == 0;
 }
 
-template <typename Work> double bestOf(Work work)
+// CPU time of this process or of its finished children, user and system together.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing
+{
+    double wall = std::numeric_limits<double>::max();
+    double cpu = 0; // of the round with the best wall-clock time
+};
+
+// The machine may be shared with other work, so the CPU time is printed beside the wall clock.
+template <typename Work> Timing bestOf(int who, Work work)
 {
     work(); // warms the page cache
-    double best = std::numeric_limits<double>::max();
+    Timing best;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
+        const double cpuStart = cpuSeconds(who);
         timer.start();
         if (!work())
-            return -1;
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+            return {-1, 0};
+        const double wall = double(timer.nsecsElapsed()) / 1e9;
+        if (wall < best.wall)
+            best = {wall, cpuSeconds(who) - cpuStart};
     }
     return best;
 }
@@ -137,23 +156,23 @@ int main(int argc, char *argv[])
     }
 
     bool intact = true;
-    const double ours = bestOf([&] {
+    const Timing ours = bestOf(RUSAGE_SELF, [&] {
         const VerificationReport report = verifyArchive(document.clientDataDigest(), document.companyString(),
                                                         document.sealSalt(), packagePath, records);
         intact = intact && report.intact;
         return true;
     });
-    const double reference = bestOf([&] { return run(u"md5sum"_s, entries); });
-    if (!intact || reference < 0) {
+    const Timing reference = bestOf(RUSAGE_CHILDREN, [&] { return run(u"md5sum"_s, entries); });
+    if (!intact || reference.wall < 0) {
         std::fprintf(stderr, intact ? "md5sum failed\n" : "the archive does not verify\n");
         return 1;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("verify of %lld files, %.1f MiB of package entries: verifyArchive %.3f s, md5sum %.3f s "
-                "(best of %d, warm cache); peak resident memory %.1f MiB\n",
-                static_cast<long long>(records.size()), double(stored) / double(MiB), ours, reference, Rounds,
-                double(usage.ru_maxrss) / 1024.0);
-    std::printf("verify: ratio %.3f (target <= 0.70)\n", ours / reference);
+    std::printf("verify of %lld files, %.1f MiB of package entries (best of %d, warm cache): verifyArchive "
+                "%.3f s (%.3f s CPU), md5sum %.3f s (%.3f s CPU); peak resident memory %.1f MiB\n",
+                static_cast<long long>(records.size()), double(stored) / double(MiB), Rounds, ours.wall,
+                ours.cpu, reference.wall, reference.cpu, double(usage.ru_maxrss) / 1024.0);
+    std::printf("verify: ratio %.3f (target <= 0.70)\n", ours.wall / reference.wall);
     return 0;
 }

@@ -6,7 +6,12 @@
 #include "model/velloradocument.h"
 #include "values/md5.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -50,10 +55,24 @@ VerificationReport verifyArchive(const QString &sealedBytesDigest, const QString
     if (saltedMd5StringFromDigest(sealedBytesDigest, salt) != companyString)
         return {false, localizedString(u"INTEGRITY_LOG_DATABASE_FAIL"_s)};
 
-    const QStringList lines = QtConcurrent::blockingMapped<QStringList>(
-        records, [&](const std::shared_ptr<VelloraDocument> &record) {
-            return checkRecord(packagePath, salt, *record);
-        });
-    const QString failures = lines.join(QString());
+    // One worker per core, this thread among them. Records are taken one at a time from a shared
+    // counter, so that one large file does not hold the others up, and each line goes to its
+    // record's place, which keeps the record order. Each worker holds one chunk of a file at a time.
+    std::vector<QString> lines(size_t(records.size()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < records.size(); i = next++)
+            lines[size_t(i)] = checkRecord(packagePath, salt, *records.at(i));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const int cores = std::max(1, QThread::idealThreadCount());
+        for (int i = 1; i < cores && i < records.size(); ++i)
+            helpers.emplace_back(work);
+        work();
+    }
+    QString failures;
+    for (const QString &line : lines)
+        failures += line;
     return {failures.isEmpty(), failures};
 }
