@@ -65,7 +65,7 @@ using Range = PackageEntryLayout::Range;
 using vellora::keyed::ArchiveReader;
 
 // The bytes of a data value found under `name`: a plain data entry or an NSMutableData object.
-// nullopt without a message for a value of another kind, which the caller then decodes whole.
+// nullopt without a message for a value of another kind, which the caller passes over.
 std::optional<Range> dataRange(ArchiveReader &reader, quint64 uid, bool &failed)
 {
     failed = false;
@@ -111,17 +111,15 @@ std::optional<PackageEntryLayout> locatePackageEntry(QByteArrayView bytes, QStri
     bool hasData = false;
     const bool claimedInside = false;
     bool isDictionary = false;
-    const auto visit = [&](const QString &key, const vellora::plist::Value &value,
-                           vellora::keyed::Place place) {
+    // Values of other kinds or under other keys are not decoded: building them could take memory
+    // as large as the file (data inside an array reads as zeros from the image, but is copied).
+    const auto visit = [&](const QString &key, const vellora::plist::Value &value, vellora::keyed::Place) {
         bool failed = false;
         const std::optional<Range> range = dataRange(*reader, value.toUid(), failed);
         if (failed)
             return false;
-        if (!range) {
-            // Anything else is decoded as the unarchiver would, so that it is checked alike.
-            Value decoded;
-            return reader->values().decodeField(value, place, 1, decoded);
-        }
+        if (!range)
+            return true;
         if (key == u"data") {
             layout.data = *range;
             hasData = true;

@@ -33,8 +33,9 @@ struct PackageEntryLayout
 };
 
 // The layout of the entry in `bytes`, found through the property list's trailer, offset table and
-// top object and checked as decodePackageEntry() checks it, without touching the payloads.
-// `bytes` may be an image of a file whose large payloads were left on disk.
+// top object without touching the payloads: the frame, the root dictionary and the data objects
+// are checked as the unarchiver checks them, values of other kinds are passed over. `bytes` may
+// be an image of a file whose large payloads were left on disk.
 std::optional<PackageEntryLayout> locatePackageEntry(QByteArrayView bytes, QString *errorString = nullptr);
 
 // Writes the entry of the regular file open at `sourceFd` (read once from its current position

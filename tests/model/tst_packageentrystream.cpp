@@ -108,18 +108,30 @@ private Q_SLOTS:
         QCOMPARE(stored->layout().fileIcon.has_value(), withIcon);
     }
 
-    // The source must keep its size while it is read: a file that grows is refused, not cut.
-    // /proc files say they are empty and then give bytes, which is a file growing as it is read.
-    void sourceThatGrowsIsRefused()
+    // The source must keep its size while it is read: a file that grows or shrinks meanwhile is
+    // refused, never stored cut or torn. Files of /proc say they are empty and then give bytes (a
+    // file growing as it is read); files of /sys say a page and give less (one shrinking).
+    void sourceChangingSizeIsRefused_data()
     {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("grows") << u"/proc/self/status"_s << u"grew"_s;
+        QTest::newRow("shrinks") << u"/sys/kernel/mm/transparent_hugepage/enabled"_s << u"shorter"_s;
+    }
+
+    void sourceChangingSizeIsRefused()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        QFile in(u"/proc/self/status"_s);
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            QSKIP("this system has no such file");
         QFile out(dir.filePath(u"entry"_s));
-        QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         QVERIFY(out.open(QIODevice::WriteOnly));
         QString error;
         QVERIFY(!writePackageEntry(in.handle(), "png", std::nullopt, out.handle(), nullptr, &error));
-        QVERIFY2(error.contains(u"grew"_s), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
     }
 
     // A damaged entry is refused with a reason and without reserving what it claims.
