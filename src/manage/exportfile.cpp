@@ -84,22 +84,14 @@ public:
         return false;
     }
 
-    bool write(QByteArrayView bytes, int *error)
+    // Unbuffered, so that every write reaches the file at once and a failed one is seen.
+    bool openDevice(QFile &device, int *error) const
     {
-        const char *data = bytes.data();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_descriptor, data, size_t(std::min<qsizetype>(left, 1 << 30)));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                *error = written < 0 ? errno : ENOSPC;
-                return false;
-            }
-            data += written;
-            left -= written;
-        }
-        return true;
+        if (device.open(m_descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                        QFileDevice::DontCloseHandle))
+            return true;
+        *error = EIO;
+        return false;
     }
 
     // Network file systems report some write errors only when the file is synced or closed.
@@ -161,10 +153,32 @@ ExportFileName exportedCopyName(const VelloraDocument &record)
 ExportFileResult writeExportFile(const QString &folder, const ExportFileName &name, QByteArrayView bytes,
                                  ExistingFile existing)
 {
+    return writeExportFile(
+        folder, name,
+        [bytes](QIODevice &file) { return file.write(bytes.data(), bytes.size()) == bytes.size(); },
+        existing);
+}
+
+ExportFileResult writeExportFile(const QString &folder, const ExportFileName &name,
+                                 const ExportFileContents &fill, ExistingFile existing)
+{
     const QString first = folder + u'/' + name.numbered(1);
     PendingFile file;
     int error = 0;
-    if (!file.create(folder, &error) || !file.write(bytes, &error) || !file.finish(&error))
+    if (!file.create(folder, &error))
+        return failed(first, error);
+    {
+        QFile device;
+        if (!file.openDevice(device, &error))
+            return failed(first, error);
+        errno = 0;
+        if (!fill(device)) {
+            if (device.error() == QFileDevice::NoError)
+                return {ExportFileResult::Outcome::Corrupted, first, {}};
+            return failed(first, errno ? errno : EIO);
+        }
+    }
+    if (!file.finish(&error))
         return failed(first, error);
     for (int number = 1; number <= maxNumber; ++number) {
         const QString target = folder + u'/' + name.numbered(number);

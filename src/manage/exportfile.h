@@ -3,6 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
 class VelloraDocument;
 
 // The name of an exported file, its base and extension apart so that a taken name can be
@@ -39,3 +42,9 @@ ExportFileName exportedCopyName(const VelloraDocument &record);
 // that no partly written file ever carries the name. A short write, a failed sync or rename fails.
 [[nodiscard]] ExportFileResult writeExportFile(const QString &folder, const ExportFileName &name,
                                                QByteArrayView bytes, ExistingFile existing);
+
+// The same with contents streamed by `fill` into the file. When `fill` answers false while the
+// file reports no write error, its source failed: the outcome is Corrupted and nothing is named.
+using ExportFileContents = std::function<bool(QIODevice &file)>;
+[[nodiscard]] ExportFileResult writeExportFile(const QString &folder, const ExportFileName &name,
+                                               const ExportFileContents &fill, ExistingFile existing);

@@ -5,13 +5,13 @@
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
+#include "platform/filewrapper/beneathopen.h"
 #include "platform/filewrapper/filewrapper.h"
 #include "platform/preview/filekind.h"
 #include "platform/preview/previews.h"
 #include "platform/system/filetags.h"
 #include "platform/text/contentstring.h"
 #include "platform/text/regularfile.h"
-#include "platform/text/textlimits.h"
 #include "values/md5.h"
 #include "values/stringconversions.h"
 
@@ -71,13 +71,12 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
                                                const std::shared_ptr<VelloraGroup> &currentGroup,
                                                QString *errorString)
 {
-    // Read once, first: the same bytes are fingerprinted and stored, and anything but a regular
-    // file (a FIFO, a device, a link to one) is refused before a reader could block on it.
-    QString readError;
-    const std::optional<QByteArray> bytes =
-        vellora::text::readRegularFile(path, vellora::text::MaxAnyFileSize, &readError);
-    if (!bytes) {
-        fail(errorString, readError);
+    // Opened first: anything but a regular file (a FIFO, a device, a link to one) is refused
+    // before a reader could block on it.
+    QFile source;
+    QString openError;
+    if (!vellora::text::openRegularFile(path, source, &openError)) {
+        fail(errorString, openError);
         return nullptr;
     }
     const std::shared_ptr<VelloraPreferences> settings = document.preferences();
@@ -100,16 +99,26 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
     }
     record->setContentString(vellora::text::contenStringFromURL(path, extension));
 
-    record->setString(saltedMd5String(*bytes, document.sealSalt()));
-
+    // Read once, in chunks: the same bytes are fingerprinted and streamed into the entry, which
+    // goes to an unnamed file beside the package until a save gives it its place.
     const qreal pixelRatio = screenPixelRatio();
-    PackageEntry entry{*bytes, vellora::preview::quickLookFromURL(path, pixelRatio),
-                       vellora::preview::fileIconFromURL(path, pixelRatio)};
+    const QByteArray quickLook = vellora::preview::quickLookFromURL(path, pixelRatio);
     QString error;
-    const QByteArray entryBytes = encodePackageEntry(entry, &error);
+    const std::shared_ptr<vellora::beneath::FileDescriptor> staged =
+        FileWrapper::createUnnamedFile(document.packagePath(), &error);
+    QString digest;
+    if (!staged ||
+        !writePackageEntry(source.handle(), quickLook, vellora::preview::fileIconFromURL(path, pixelRatio),
+                           staged->fd(), &digest, &error)) {
+        fail(errorString, u"\"%1\" could not be archived: %2"_s.arg(path, error));
+        return nullptr;
+    }
+    record->setString(saltedMd5StringFromDigest(digest, document.sealSalt()));
+
+    const FileWrapper::Pointer entry = FileWrapper::fileAt(staged, &error);
     const FileWrapper::Pointer folder = FileWrapper::directory();
-    if (entryBytes.isEmpty() || !folder->addChild(name, FileWrapper::regularFile(entryBytes), &error) ||
-        !folder->addChild(name + u".png"_s, FileWrapper::regularFile(entry.quickLook), &error)) {
+    if (!entry || !folder->addChild(name, entry, &error) ||
+        !folder->addChild(name + u".png"_s, FileWrapper::regularFile(quickLook), &error)) {
         fail(errorString, error);
         return nullptr;
     }

@@ -1,12 +1,14 @@
 #include "manage/storeddata.h"
 
+#include "model/storeddatacopy.h"
 #include "model/velloradocument.h"
 
 ExportFileResult writeStoredData(const VelloraDocument &record, const QString &folder,
                                  const ExportFileName &name, ExistingFile existing)
 {
-    const std::optional<QByteArray> data = record.fileData();
-    if (!data || !record.isFingerprintOf(*data))
-        return {ExportFileResult::Outcome::Corrupted, record.fileURL(), {}};
-    return writeExportFile(folder, name, *data, existing);
+    ExportFileResult result = writeExportFile(
+        folder, name, [&record](QIODevice &file) { return copyStoredData(record, file); }, existing);
+    if (result.outcome == ExportFileResult::Outcome::Corrupted)
+        result.path = record.fileURL();
+    return result;
 }

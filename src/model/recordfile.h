@@ -20,6 +20,8 @@ struct RecordFileError
         Missing,
         // A regular file is there but could not be read, or is larger than allowed.
         Unreadable,
+        // A regular file is there and was read, but it is not a package entry.
+        NotAnEntry,
     };
     Kind kind = Kind::Missing;
     QString message;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/archivedclass.h"
+#include "model/recordfile.h"
+#include "model/storedentry.h"
 #include "values/date.h"
 #include "values/dateformatters.h"
 
@@ -108,12 +110,13 @@ public:
     QString fileURL() const;
     QString imageURL() const;
     // Whether the stored copy is missing, unreadable or no longer matches its fingerprint;
-    // evaluated afresh, reading and hashing the whole entry.
+    // evaluated afresh, hashing the archived bytes streamed from the entry.
     bool isFileCorrupted() const;
-    // Whether `data` gives the recorded fingerprint under this archive's seal salt.
-    bool isFingerprintOf(QByteArrayView data) const;
     // The archived bytes; nullopt when the entry cannot be read.
     std::optional<QByteArray> fileData() const;
+    // The package entry on disk, for reading its values without loading it; nullptr and the
+    // reason when the record has no readable entry in its own folder of the package.
+    std::unique_ptr<StoredEntry> storedEntry(RecordFileError *error = nullptr) const;
     RecordImage quickLook() const;
     RecordImage fileIcon() const;
     // The record as a block of text lines for the log: identifier, date added, voucher number,

@@ -4,18 +4,21 @@
 
 #include "localize/localizedstring.h"
 #include "model/archivecontroller.h"
-#include "model/packageentry.h"
 #include "model/recordfile.h"
+#include "model/storeddatacopy.h"
+#include "model/storedentry.h"
 #include "model/vellorapreferences.h"
 #include "platform/filewrapper/filename.h"
 #include "platform/system/delayedfiletags.h"
-#include "platform/system/durablewrite.h"
 #include "values/md5.h"
 #include "values/objectdescription.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -63,14 +66,23 @@ QString recordLines(const VelloraDocument &record)
                                          objectDescription(record.value(u"extension")).toUpper());
 }
 
+// Previews and icons are small; a larger value is not taken for one.
+constexpr quint64 MaxPictureSize = 64 * 1024 * 1024;
+
 // A file of the record's own folder, and only of its own: a path naming another record's folder
 // is not followed.
-std::optional<QByteArray> readOwnRecordFile(const VelloraDocument &record, const QString &relativePath)
+bool isOwnRecordFile(const VelloraDocument &record, const QString &relativePath)
 {
     const ArchiveController *archive = record.document();
-    if (!archive || archive->packagePath().isEmpty() || relativePath.section(u'/', 1, 1) != record.uniqueID())
+    return archive && !archive->packagePath().isEmpty() &&
+           relativePath.section(u'/', 1, 1) == record.uniqueID();
+}
+
+std::optional<QByteArray> readOwnRecordFile(const VelloraDocument &record, const QString &relativePath)
+{
+    if (!isOwnRecordFile(record, relativePath))
         return std::nullopt;
-    return readRecordFile(archive->packagePath(), relativePath);
+    return readRecordFile(record.document()->packagePath(), relativePath, MaxPictureSize);
 }
 
 } // namespace
@@ -85,23 +97,30 @@ QString VelloraDocument::imageURL() const
     return inPackage(document(), iconPath());
 }
 
-std::optional<QByteArray> VelloraDocument::fileData() const
+std::unique_ptr<StoredEntry> VelloraDocument::storedEntry(RecordFileError *error) const
 {
-    const std::optional<QByteArray> bytes = readOwnRecordFile(*this, path());
-    const std::optional<PackageEntry> entry = bytes ? decodePackageEntry(*bytes) : std::nullopt;
-    return entry ? std::optional<QByteArray>(entry->data) : std::nullopt;
+    if (!isOwnRecordFile(*this, path())) {
+        if (error)
+            *error = RecordFileError{
+                RecordFileError::Kind::Missing,
+                u"\"%1\" is not a file of the record's own folder in a saved archive"_s.arg(path())};
+        return nullptr;
+    }
+    return StoredEntry::open(document()->packagePath(), path(), error);
 }
 
-bool VelloraDocument::isFingerprintOf(QByteArrayView data) const
+std::optional<QByteArray> VelloraDocument::fileData() const
 {
-    const ArchiveController *archive = document();
-    return archive && saltedMd5String(data, archive->sealSalt()) == string();
+    const std::unique_ptr<StoredEntry> entry = storedEntry();
+    return entry ? entry->read(entry->layout().data, std::numeric_limits<quint64>::max()) : std::nullopt;
 }
 
 bool VelloraDocument::isFileCorrupted() const
 {
-    const std::optional<QByteArray> bytes = fileData();
-    return !bytes || !isFingerprintOf(*bytes);
+    const ArchiveController *archive = document();
+    const std::unique_ptr<StoredEntry> entry = storedEntry();
+    const std::optional<QString> digest = entry ? entry->dataDigest() : std::nullopt;
+    return !archive || !digest || saltedMd5StringFromDigest(*digest, archive->sealSalt()) != string();
 }
 
 RecordImage VelloraDocument::quickLook() const
@@ -116,10 +135,11 @@ RecordImage VelloraDocument::fileIcon() const
 {
     if (isFileCorrupted())
         return {u"Error"_s, {}};
-    const std::optional<QByteArray> bytes = readOwnRecordFile(*this, path());
-    const std::optional<PackageEntry> entry = bytes ? decodePackageEntry(*bytes) : std::nullopt;
-    return entry && entry->fileIcon ? RecordImage{{}, *entry->fileIcon}
-                                    : RecordImage{u"defaultFileIcon"_s, {}};
+    const std::unique_ptr<StoredEntry> entry = storedEntry();
+    const std::optional<QByteArray> icon = entry && entry->layout().fileIcon
+                                               ? entry->read(*entry->layout().fileIcon, MaxPictureSize)
+                                               : std::nullopt;
+    return icon ? RecordImage{{}, *icon} : RecordImage{u"defaultFileIcon"_s, {}};
 }
 
 QString VelloraDocument::logTextNew() const
@@ -149,8 +169,9 @@ QString VelloraDocument::previewItemURL() const
     const QString copy = plainCopyPath(*this);
     if (copy.isEmpty())
         return {};
-    if (const std::optional<QByteArray> bytes = fileData())
-        (void)writeFileDurably(copy, *bytes);
+    // A copy that cannot be made must not leave an earlier record's file under this name.
+    if (!copyStoredData(*this, copy))
+        QFile::remove(copy);
     return copy;
 }
 
@@ -159,8 +180,7 @@ QString VelloraDocument::fileRepresentationPath() const
     const QString copy = plainCopyPath(*this);
     if (copy.isEmpty() || QFileInfo::exists(copy))
         return copy;
-    const std::optional<QByteArray> bytes = fileData();
-    if (!bytes || !writeFileDurably(copy, *bytes))
+    if (!copyStoredData(*this, copy))
         return copy;
 
     const ArchiveController *archive = document();

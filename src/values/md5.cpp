@@ -34,12 +34,9 @@ Digest digestOf(QByteArrayView bytes)
     return digest;
 }
 
-} // namespace
-
-QString md5String(QByteArrayView bytes)
+QString hexText(const Digest &digest)
 {
     static constexpr char16_t hexDigits[] = u"0123456789abcdef";
-    const Digest digest = digestOf(bytes);
     QString text(2 * qsizetype(digest.size()), Qt::Uninitialized);
     QChar *out = text.data();
     for (const unsigned char byte : digest) {
@@ -47,6 +44,13 @@ QString md5String(QByteArrayView bytes)
         *out++ = QChar(hexDigits[byte & 0x0f]);
     }
     return text;
+}
+
+} // namespace
+
+QString md5String(QByteArrayView bytes)
+{
+    return hexText(digestOf(bytes));
 }
 
 QString saltedMd5String(QByteArrayView bytes, const QString &salt)
@@ -57,4 +61,55 @@ QString saltedMd5String(QByteArrayView bytes, const QString &salt)
 QString saltedMd5StringFromDigest(const QString &digest, const QString &salt)
 {
     return md5String(QString(digest + salt).toLatin1());
+}
+
+// OpenSSL where it offers MD5, else Qt's implementation, as for whole buffers.
+struct Md5Stream::State
+{
+    EVP_MD_CTX *context = nullptr;
+    QCryptographicHash fallback{QCryptographicHash::Md5};
+
+    void start()
+    {
+        const EVP_MD *md = opensslMd5();
+        if (md && !context)
+            context = EVP_MD_CTX_new();
+        if (context && EVP_DigestInit_ex(context, md, nullptr) != 1) {
+            EVP_MD_CTX_free(context);
+            context = nullptr;
+        }
+        fallback.reset();
+    }
+};
+
+Md5Stream::Md5Stream() : m_state(std::make_unique<State>())
+{
+    m_state->start();
+}
+
+Md5Stream::~Md5Stream()
+{
+    EVP_MD_CTX_free(m_state->context);
+}
+
+void Md5Stream::add(QByteArrayView bytes)
+{
+    if (m_state->context)
+        EVP_DigestUpdate(m_state->context, bytes.data(), static_cast<size_t>(bytes.size()));
+    else
+        m_state->fallback.addData(bytes);
+}
+
+QString Md5Stream::finish()
+{
+    Digest digest{};
+    unsigned int length = 0;
+    if (m_state->context) {
+        EVP_DigestFinal_ex(m_state->context, digest.data(), &length);
+    } else {
+        const QByteArray result = m_state->fallback.result();
+        std::copy(result.cbegin(), result.cend(), digest.begin());
+    }
+    m_state->start();
+    return hexText(digest);
 }

@@ -2,6 +2,7 @@
 
 #include "localize/localizedstring.h"
 #include "model/packageentry.h"
+#include "model/storeddatacopy.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "platform/system/filetags.h"
@@ -54,6 +55,14 @@ struct StoredRecord
     {
         QVERIFY(writeFile(record->fileURL(), encodePackageEntry({data, "PNG preview", QByteArray("ICON")})));
     }
+};
+
+// Takes at most three bytes of each write.
+class ShortWriteDevice final : public QIODevice
+{
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override { return qMin<qint64>(size, 3); }
 };
 
 } // namespace
@@ -200,6 +209,36 @@ private Q_SLOTS:
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), invoiceBytes);
+    }
+
+    // Copies for exports check every write and the fingerprint; a file copy appears only whole
+    // and intact.
+    void storedDataCopiesAreChecked()
+    {
+        StoredRecord stored;
+        QTemporaryDir exports;
+        const QString target = exports.filePath(u"Rechnung.pdf"_s);
+        QString error;
+        QVERIFY2(copyStoredData(*stored.record, target, &error), qPrintable(error));
+        QFile copy(target);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), invoiceBytes);
+        copy.close();
+
+        // A device that takes only part of a write fails the copy.
+        ShortWriteDevice shortWrites;
+        QVERIFY(shortWrites.open(QIODevice::WriteOnly));
+        QVERIFY(!copyStoredData(*stored.record, shortWrites, &error));
+
+        // Altered bytes are not handed out, and the earlier copy stays as it was.
+        QByteArray altered = invoiceBytes;
+        altered[3] = 'Q';
+        stored.writeEntry(altered);
+        QVERIFY(!copyStoredData(*stored.record, target, &error));
+        QVERIFY2(error.contains(u"fingerprint"_s), qPrintable(error));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), invoiceBytes);
+        QCOMPARE(QDir(exports.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Rechnung.pdf"_s});
     }
 
     void plainCopiesStayInTheirFolder()

@@ -4,9 +4,11 @@
 #include "platform/filewrapper/filename.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cerrno>
 
@@ -30,6 +32,11 @@ bool fail(QString *errorString, QString message)
     if (errorString)
         *errorString = std::move(message);
     return false;
+}
+
+QString procPath(int fd)
+{
+    return u"/proc/self/fd/%1"_s.arg(fd);
 }
 
 QString joined(const QString &folder, const QString &name)
@@ -178,6 +185,46 @@ FileWrapper::Pointer FileWrapper::regularFile(QByteArray contents)
     return file;
 }
 
+FileWrapper::Pointer FileWrapper::fileAt(std::shared_ptr<FileDescriptor> fd, QString *errorString)
+{
+    struct stat status
+    {
+    };
+    if (!fd || !fd->isValid() || ::fstat(fd->fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        fail(errorString, u"not an open regular file"_s);
+        return nullptr;
+    }
+    Pointer file(new FileWrapper(Type::RegularFile));
+    file->m_size = status.st_size;
+    file->m_source = DiskSource{std::move(fd), QByteArray()};
+    return file;
+}
+
+std::shared_ptr<FileDescriptor> FileWrapper::createUnnamedFile(const QString &folderPath,
+                                                               QString *errorString)
+{
+    int cause = 0;
+    for (const QString &folder : {folderPath, QDir::tempPath()}) {
+        if (folder.isEmpty())
+            continue;
+        auto fd = std::make_shared<FileDescriptor>(
+            ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+        if (fd->isValid())
+            return fd;
+        cause = errno;
+    }
+    // A file system without unnamed files: a named one, unnamed at once.
+    QTemporaryFile named(QDir::tempPath() + u"/vellora-XXXXXX"_s);
+    if (named.open()) {
+        auto fd = std::make_shared<FileDescriptor>(::fcntl(named.handle(), F_DUPFD_CLOEXEC, 0));
+        if (fd->isValid())
+            return fd;
+        cause = errno;
+    }
+    fail(errorString, u"no temporary file could be made: %1"_s.arg(beneath::errorText(cause)));
+    return nullptr;
+}
+
 FileWrapper::Pointer FileWrapper::readTree(const QString &path, QString *errorString)
 {
     auto root = std::make_shared<FileDescriptor>(
@@ -239,9 +286,14 @@ std::unique_ptr<QIODevice> FileWrapper::open(QString *errorString) const
         buffer->open(QIODevice::ReadOnly);
         return buffer;
     }
-    const QString shown = QString::fromUtf8(m_source->relativePath);
+    const bool isOpenFile = m_source->relativePath.isEmpty();
+    const QString shown = isOpenFile ? u"the temporary file"_s : QString::fromUtf8(m_source->relativePath);
+    // The descriptor's own entry in /proc opens the file anew, with a file position of its own.
     // O_NONBLOCK: a FIFO put in the file's place must not block the open.
-    FileDescriptor fd(beneath::open(m_source->root->fd(), m_source->relativePath, O_RDONLY | O_NONBLOCK));
+    FileDescriptor fd(
+        isOpenFile
+            ? ::open(QFile::encodeName(procPath(m_source->root->fd())).constData(), O_RDONLY | O_CLOEXEC)
+            : beneath::open(m_source->root->fd(), m_source->relativePath, O_RDONLY | O_NONBLOCK));
     if (!fd.isValid()) {
         fail(errorString, u"\"%1\" %2"_s.arg(shown, openFailure(errno)));
         return nullptr;
@@ -323,6 +375,32 @@ bool FileWrapper::writeFile(int fd, const QString &where, QString *errorString) 
     return true;
 }
 
+FileWrapper::Link FileWrapper::linkInto(int directoryFd, const QByteArray &name, const QString &where,
+                                        QString *errorString) const
+{
+    if (!m_source || !m_source->relativePath.isEmpty())
+        return Link::CopyInstead;
+    // A file that changed size is left to the copy, which refuses it.
+    const int fd = m_source->root->fd();
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || status.st_size != m_size)
+        return Link::CopyInstead;
+    // Another file system, or one without links: the bytes are copied.
+    if (::linkat(AT_FDCWD, QFile::encodeName(procPath(fd)).constData(), directoryFd, name.constData(),
+                 AT_SYMLINK_FOLLOW) != 0)
+        return Link::CopyInstead;
+    // Flushed under its new name, as a copied file is, before the folder holding it is. A failed
+    // flush fails the write: after it, the bytes in memory may no longer be those on disk.
+    FileDescriptor linked(beneath::open(directoryFd, name, O_RDONLY | O_NOFOLLOW));
+    if (!linked.isValid()) {
+        fail(errorString, u"\"%1\" %2"_s.arg(where, openFailure(errno)));
+        return Link::Failed;
+    }
+    return syncAndClose(linked, where, errorString) ? Link::Linked : Link::Failed;
+}
+
 bool FileWrapper::writeChildren(int directoryFd, const QString &where, QString *errorString) const
 {
     for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
@@ -338,7 +416,10 @@ bool FileWrapper::writeChildren(int directoryFd, const QString &where, QString *
                 return fail(errorString, u"\"%1\" %2"_s.arg(shown, openFailure(errno)));
             if (!child.writeChildren(fd.fd(), shown, errorString) || !syncAndClose(fd, shown, errorString))
                 return false;
-        } else {
+        } else if (const Link link = child.linkInto(directoryFd, name, shown, errorString);
+                   link == Link::Failed) {
+            return false;
+        } else if (link == Link::CopyInstead) {
             FileDescriptor fd(
                 beneath::open(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
             if (!fd.isValid())

@@ -34,6 +34,19 @@ public:
 
     [[nodiscard]] static Pointer directory();
     [[nodiscard]] static Pointer regularFile(QByteArray contents);
+    // A regular file whose bytes are those of the file open at `fd`, typically an unnamed
+    // temporary file (see createUnnamedFile()) that must not change any more. The node keeps the
+    // file open. Writing the tree links that very file into place where the file system allows,
+    // so that a large file is not copied again, and copies it otherwise; either way it is flushed
+    // to disk first. nullptr and a message when `fd` is not a regular file.
+    [[nodiscard]] static Pointer fileAt(std::shared_ptr<beneath::FileDescriptor> fd,
+                                        QString *errorString = nullptr);
+    // An unnamed file for writing in the folder at `folderPath` (O_TMPFILE), which vanishes when
+    // its last descriptor is closed unless fileAt() and a tree write gave it a name; where the
+    // folder or its file system offers none, one in the system's temporary folder. nullptr and a
+    // message when no such file can be made.
+    [[nodiscard]] static std::shared_ptr<beneath::FileDescriptor>
+    createUnnamedFile(const QString &folderPath, QString *errorString = nullptr);
     // Reads the folder at `path` (which may itself be reached through a symbolic link) and
     // everything below it. nullptr and a message when anything below is a symbolic link, a FIFO,
     // a device or a socket, has a name that is not valid UTF-8, or cannot be read.
@@ -68,6 +81,7 @@ public:
     [[nodiscard]] bool writeTree(const QString &path, QString *errorString = nullptr) const;
 
 private:
+    // The file `relativePath` below the folder `root`, or with an empty path the file `root` itself.
     struct DiskSource
     {
         std::shared_ptr<beneath::FileDescriptor> root;
@@ -79,6 +93,11 @@ private:
     [[nodiscard]] bool holds(const FileWrapper *node) const;
     [[nodiscard]] bool writeChildren(int directoryFd, const QString &where, QString *errorString) const;
     [[nodiscard]] bool writeFile(int fd, const QString &where, QString *errorString) const;
+    enum class Link { Linked, CopyInstead, Failed };
+    // Gives an open file source its name `name` in `directoryFd` by a hard link and flushes it.
+    // CopyInstead (nothing made) when the file cannot be linked there.
+    [[nodiscard]] Link linkInto(int directoryFd, const QByteArray &name, const QString &where,
+                                QString *errorString) const;
 
     friend class TreeReader;
 

@@ -16,28 +16,6 @@ namespace vellora::keyed {
 
 namespace {
 
-// The payload bytes of a scalar, string or data object, which a rewrite copies as they are.
-quint64 payloadSize(const plist::BinaryObjects::Object &object)
-{
-    const unsigned low = object.marker & 0x0F;
-    switch (object.type) {
-    case plist::Type::Integer:
-        return quint64(1) << low;
-    case plist::Type::Real:
-        return object.marker == plist::bplist::Float32 ? 4 : 8;
-    case plist::Type::Date:
-        return 8;
-    case plist::Type::Uid:
-        return low + 1;
-    case plist::Type::String:
-        return (object.marker & 0xF0) == plist::bplist::Utf16String ? 2 * object.count : object.count;
-    case plist::Type::Data:
-        return object.count;
-    default:
-        return 0;
-    }
-}
-
 // Rewrites our own stream's output with references `refSize` bytes wide, keeping every object at
 // its index.
 QByteArray withNarrowReferences(const QByteArray &bytes, unsigned refSize)
@@ -61,7 +39,7 @@ QByteArray withNarrowReferences(const QByteArray &bytes, unsigned refSize)
             out.writeRefs(refs.constData(), size_t(count), refSize);
             continue;
         }
-        const quint64 length = object.payload + payloadSize(object) - object.offset;
+        const quint64 length = object.payload + table->payloadSize(object) - object.offset;
         std::memcpy(out.take(qsizetype(length)), bytes.constData() + object.offset, size_t(length));
     }
     return out.finish(offsets, refSize, table->topObject());

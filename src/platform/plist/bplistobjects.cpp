@@ -111,9 +111,14 @@ bool BinaryObjects::readCount(quint64 index, quint64 &position, quint64 &count, 
     return true;
 }
 
+quint64 BinaryObjects::offset(quint64 index) const
+{
+    return readUnsigned(m_tableOffset + index * m_offsetSize, m_offsetSize);
+}
+
 bool BinaryObjects::object(quint64 index, Object &out, QString *errorString) const
 {
-    const quint64 position = readUnsigned(m_tableOffset + index * m_offsetSize, m_offsetSize);
+    const quint64 position = offset(index);
     if (position < quint64(bplist::HeaderSize) || position >= m_tableOffset)
         return failObject(errorString, index, u"offset %1 outside the object area"_s.arg(position));
 
@@ -237,6 +242,31 @@ bool BinaryObjects::sized(quint64 index, Object &out, QString *errorString) cons
 quint64 BinaryObjects::reference(const Object &container, quint64 i) const
 {
     return readUnsigned(container.payload + i * m_refSize, m_refSize);
+}
+
+quint64 BinaryObjects::payloadSize(const Object &object) const
+{
+    const unsigned low = object.marker & 0x0F;
+    switch (object.type) {
+    case Type::Integer:
+        return quint64(1) << low;
+    case Type::Real:
+        return object.marker == bplist::Float32 ? 4 : 8;
+    case Type::Date:
+        return 8;
+    case Type::Uid:
+        return low + 1;
+    case Type::String:
+        return (object.marker & 0xF0) == bplist::Utf16String ? 2 * object.count : object.count;
+    case Type::Data:
+        return object.count;
+    case Type::Array:
+        return object.count * m_refSize;
+    case Type::Dictionary:
+        return 2 * object.count * m_refSize;
+    default:
+        return 0;
+    }
 }
 
 QString BinaryObjects::string(const Object &string) const

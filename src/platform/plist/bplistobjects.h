@@ -35,6 +35,9 @@ public:
 
     [[nodiscard]] quint64 count() const noexcept { return m_objectCount; }
     [[nodiscard]] quint64 topObject() const noexcept { return m_topObject; }
+    [[nodiscard]] unsigned offsetSize() const noexcept { return m_offsetSize; }
+    // Where object `index` (below count()) starts, as the offset table says; unchecked.
+    [[nodiscard]] quint64 offset(quint64 index) const;
 
     // Reads object `index` (which must be below count()); false and a message ("object N: ...")
     // when its marker or payload is malformed. A string's characters are checked here, so the
@@ -44,6 +47,8 @@ public:
     // Reference `i` of an array or set; of a dictionary, keys are 0 .. count-1 and values
     // count .. 2*count-1. The result is unchecked: pass it to object() only if below count().
     [[nodiscard]] quint64 reference(const Object &container, quint64 i) const;
+    // The bytes of an object's payload: its value, characters, data or references.
+    [[nodiscard]] quint64 payloadSize(const Object &object) const;
 
     [[nodiscard]] QString string(const Object &string) const;
     // Whether a string object holds exactly `text`, without decoding it.

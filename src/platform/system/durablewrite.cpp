@@ -46,13 +46,30 @@ bool syncFolder(const QString &folder, int *error)
 
 bool writeFileDurably(const QString &path, QByteArrayView bytes, QString *errorString)
 {
+    return writeFileDurably(
+        path,
+        [bytes](QIODevice &file, QString *reason) {
+            // QSaveFile commits a short write on a full disk, so every count is checked here.
+            if (file.write(bytes.data(), bytes.size()) == bytes.size())
+                return true;
+            *reason = file.errorString();
+            return false;
+        },
+        errorString);
+}
+
+bool writeFileDurably(const QString &path,
+                      const std::function<bool(QIODevice &file, QString *errorString)> &fill,
+                      QString *errorString)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(errorString, path, file.errorString());
 
-    // QSaveFile commits a short write on a full disk, so every count is checked here.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+    QString reason;
+    if (!fill(file, &reason) || !file.flush()) {
+        if (reason.isEmpty())
+            reason = file.errorString();
         file.cancelWriting();
         return fail(errorString, path, reason);
     }

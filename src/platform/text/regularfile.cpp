@@ -34,6 +34,8 @@ public:
             ::close(m_fd);
     }
     [[nodiscard]] int get() const noexcept { return m_fd; }
+    // The descriptor now belongs to someone else.
+    void release() noexcept { m_fd = -1; }
 
 private:
     int m_fd;
@@ -72,6 +74,25 @@ std::optional<qint64> regularFileSize(const QString &path, QString *errorString)
         return std::nullopt;
     }
     return qint64(info.st_size);
+}
+
+bool openRegularFile(const QString &path, QFile &file, QString *errorString)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    Descriptor descriptor(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (descriptor.get() < 0) {
+        *errorString = path + u": "_s + systemError(errno);
+        return false;
+    }
+    if (!checkedSize(descriptor.get(), path, errorString))
+        return false;
+    if (!file.open(descriptor.get(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        *errorString = path + u": "_s + file.errorString();
+        return false;
+    }
+    descriptor.release();
+    return true;
 }
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *errorString)

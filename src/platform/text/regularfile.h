@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -16,5 +17,9 @@ namespace vellora::text {
 // while the file grows.
 [[nodiscard]] std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize,
                                                         QString *errorString);
+
+// Opens the regular file at path for unbuffered reading into `file`. Opens without blocking, so
+// that a FIFO or device is refused rather than waited on.
+[[nodiscard]] bool openRegularFile(const QString &path, QFile &file, QString *errorString);
 
 } // namespace vellora::text

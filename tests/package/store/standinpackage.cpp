@@ -1,9 +1,14 @@
 #include "standinpackage.h"
 
 #include "package/store/packagestore.h"
+#include "platform/filewrapper/beneathopen.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <QFileInfo>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using vellora::FileWrapper;
@@ -40,12 +45,21 @@ RecordFiles recordFiles(const QString &identifier)
              QByteArray("\x89PNG\r\n\x1a\n", 8) + patterned("preview of " + identifier.toUtf8(), 1500)}};
 }
 
-FileWrapper::Pointer recordNode(const QString &identifier)
+FileWrapper::Pointer recordNode(const QString &identifier, const QString &stagingFolder)
 {
     const RecordFiles files = recordFiles(identifier);
     FileWrapper::Pointer folder = FileWrapper::directory();
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        if (!folder->addChild(it.key(), FileWrapper::regularFile(it.value())))
+        FileWrapper::Pointer file = FileWrapper::regularFile(it.value());
+        // Where the disk refuses the unnamed file (the fault tests fill it or fail its calls), the
+        // bytes stay in memory, so that the fault meets the save under test.
+        if (!stagingFolder.isEmpty() && !it.key().endsWith(u".png"_s)) {
+            const auto staged = FileWrapper::createUnnamedFile(stagingFolder);
+            if (staged && ::write(staged->fd(), it.value().constData(), size_t(it.value().size())) ==
+                              ssize_t(it.value().size()))
+                file = FileWrapper::fileAt(staged);
+        }
+        if (!file || !folder->addChild(it.key(), file))
             qFatal("cannot add %s", qPrintable(it.key()));
     }
     return folder;
@@ -137,7 +151,9 @@ FileWrapper::Pointer treeToSave(const QString &packagePath, const Scenario &scen
         if (scenario.recordsBefore.contains(record))
             continue;
         files->removeChild(record);
-        if (!files->addChild(record, recordNode(record), errorString))
+        const QString stagingFolder =
+            scenario.createsPackage() ? QFileInfo(packagePath).absolutePath() : packagePath;
+        if (!files->addChild(record, recordNode(record, stagingFolder), errorString))
             return nullptr;
     }
     if (!package->addChild(u"Vellora.vlrdb"_s, FileWrapper::regularFile(scenario.databaseAfter), errorString))

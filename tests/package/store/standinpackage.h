@@ -18,7 +18,11 @@ namespace storetest {
 using RecordFiles = QMap<QString, QByteArray>;
 
 [[nodiscard]] RecordFiles recordFiles(const QString &identifier);
-[[nodiscard]] vellora::FileWrapper::Pointer recordNode(const QString &identifier);
+// With a `stagingFolder`, the entry file is an unnamed file made there, as an import leaves it,
+// which the save links into place (held in memory where the disk refuses it); the preview is
+// held in memory.
+[[nodiscard]] vellora::FileWrapper::Pointer recordNode(const QString &identifier,
+                                                       const QString &stagingFolder = QString());
 
 // `padding` bytes are appended, to make a database larger than a page of a small disk.
 [[nodiscard]] QByteArray standInDatabase(const QString &version, const QStringList &records,

@@ -1,3 +1,4 @@
+#include "platform/filewrapper/beneathopen.h"
 #include "platform/filewrapper/filename.h"
 #include "platform/filewrapper/filewrapper.h"
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void refusesNameThatIsNotUtf8();
     void refusesDeepNesting();
     void acceptsRootReachedThroughLink();
+    void unnamedFileIsLinkedOrCopied_data();
+    void unnamedFileIsLinkedOrCopied();
 };
 
 void TestFileWrapper::fileNames_data()
@@ -381,6 +384,61 @@ void TestFileWrapper::acceptsRootReachedThroughLink()
     const FileWrapper::Pointer tree = FileWrapper::readTree(dir.filePath(u"alias"_s));
     QVERIFY(tree);
     QCOMPARE(tree->child(u"Vellora.vlrdb"_s)->contents(), std::optional<QByteArray>("db"_ba));
+}
+
+// A file written to an unnamed temporary file gets its name at the tree write: by a link on the
+// same file system (the very file, not copied again), by a copy elsewhere. Nothing is left behind
+// beside the tree either way, and the file must not change size meanwhile.
+void TestFileWrapper::unnamedFileIsLinkedOrCopied_data()
+{
+    QTest::addColumn<QString>("stagingFolder");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("same file system") << QString() << true;
+    QTest::newRow("other file system") << u"/dev/shm"_s << false;
+}
+
+void TestFileWrapper::unnamedFileIsLinkedOrCopied()
+{
+    QFETCH(QString, stagingFolder);
+    QFETCH(bool, linked);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!stagingFolder.isEmpty() && !QFileInfo(stagingFolder).isDir())
+        QSKIP("no second file system to stage on");
+    QString error;
+    const auto staged =
+        FileWrapper::createUnnamedFile(stagingFolder.isEmpty() ? dir.path() : stagingFolder, &error);
+    QVERIFY2(staged, qPrintable(error));
+    const QByteArray bytes = QByteArray("entry bytes ").repeated(10'000);
+    QCOMPARE(::write(staged->fd(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    const FileWrapper::Pointer file = FileWrapper::fileAt(staged, &error);
+    QVERIFY2(file, qPrintable(error));
+    QCOMPARE(file->size(), bytes.size());
+    QCOMPARE(file->contents(), std::optional<QByteArray>(bytes));
+    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    const QString path = dir.filePath(u"record"_s);
+    QVERIFY2(directoryOf({{u"entry"_s, file}})->writeTree(path, &error), qPrintable(error));
+    QFile written(path + u"/entry"_s);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), bytes);
+    struct stat stagedStatus
+    {
+    };
+    struct stat writtenStatus
+    {
+    };
+    QCOMPARE(::fstat(staged->fd(), &stagedStatus), 0);
+    QCOMPARE(::fstat(written.handle(), &writtenStatus), 0);
+    QCOMPARE(stagedStatus.st_ino == writtenStatus.st_ino && stagedStatus.st_dev == writtenStatus.st_dev,
+             linked);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"record"_s});
+
+    // A file that changed size since it was handed over is not written.
+    QCOMPARE(::write(staged->fd(), "more", 4), ssize_t(4));
+    QVERIFY(!directoryOf({{u"entry"_s, file}})->writeTree(dir.filePath(u"again"_s), &error));
+    QVERIFY2(error.contains(u"changed size"_s), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestFileWrapper)

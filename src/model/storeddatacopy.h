@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+class VelloraDocument;
+
+// Copies of a record's archived file bytes, streamed from its package entry in chunks, so that no
+// copy ever holds a whole file in memory. The bytes are hashed while they are copied and checked
+// against the record's fingerprint, and every write must take all its bytes.
+
+// Into `target`. False with a message when the entry cannot be read, a write falls short, or the
+// bytes do not match the fingerprint; `target` then holds whatever was written, which the caller
+// discards.
+[[nodiscard]] bool copyStoredData(const VelloraDocument &record, QIODevice &target,
+                                  QString *errorString = nullptr);
+
+// Into the file at `path`, replacing it durably and only with a complete copy that matches the
+// fingerprint; on failure the file at `path` is left as it was.
+[[nodiscard]] bool copyStoredData(const VelloraDocument &record, const QString &path,
+                                  QString *errorString = nullptr);
