@@ -16,8 +16,10 @@
 #include "package/packageformat.h"
 #include "values/md5.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -157,7 +159,13 @@ int main(int argc, char *argv[])
     if (arguments.size() == 3 && arguments.at(1) == u"--run")
         return runOnce(arguments.at(2));
 
-    QTemporaryDir dir;
+    // Making the archives syncs every record folder, which takes minutes on a disk; a memory file
+    // system makes that free. The measured runs read the archives from memory either way, as the
+    // files just written are in the page cache.
+    const QFileInfo memoryFolder(u"/dev/shm"_s);
+    QTemporaryDir dir(
+        (memoryFolder.isDir() && memoryFolder.isWritable() ? memoryFolder.filePath() : QDir::tempPath()) +
+        u"/bench_logpdf-XXXXXX"_s);
     Figures small;
     Figures large;
     const QString smallPackage = dir.filePath(u"Log10k.vlrdoc"_s);
