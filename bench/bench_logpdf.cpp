@@ -16,8 +16,10 @@
 #include "package/packageformat.h"
 #include "values/md5.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,8 +27,6 @@
 #include <poppler-qt6.h>
 
 #include <cstdio>
-
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +77,21 @@ bool makeArchive(const QString &package, int entries)
     return true;
 }
 
+// The high-water mark of this process's resident memory in KiB, 0 if unknown. Unlike ru_maxrss,
+// which a child keeps from the parent it was forked from (here the parent that made the archives and
+// holds their memory), it covers this program image only.
+long peakResidentKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
 // Opens the archive, makes its log PDF and reports the time, the pages and the peak memory of the
 // whole process (opening included). Also writes the entry texts as groff input beside it.
 int runOnce(const QString &package)
@@ -94,8 +109,9 @@ int runOnce(const QString &package)
     timer.start();
     const QByteArray pdf = completeLogPDF(document);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    const long peakKiB = peakResidentKiB();
+    if (peakKiB == 0)
+        return 1;
     const auto read = Poppler::Document::loadFromData(pdf);
     const int pages = read ? read->numPages() : 0;
     if (pages == 0)
@@ -108,7 +124,7 @@ int runOnce(const QString &package)
     for (const std::shared_ptr<VelloraLogObject> &entry : document.container()->logEntries())
         text += "\\[u2713]\tFile intact\n" + entry->logText().toUtf8() + '\n';
     roff.write(text);
-    std::printf("time %.6f\npages %d\npeak %ld\n", seconds, pages, usage.ru_maxrss);
+    std::printf("time %.6f\npages %d\npeak %ld\n", seconds, pages, peakKiB);
     return 0;
 }
 
@@ -157,7 +173,13 @@ int main(int argc, char *argv[])
     if (arguments.size() == 3 && arguments.at(1) == u"--run")
         return runOnce(arguments.at(2));
 
-    QTemporaryDir dir;
+    // Making the archives syncs every record folder, which takes minutes on a disk; a memory file
+    // system makes that free. The measured runs read the archives from memory either way, as the
+    // files just written are in the page cache.
+    const QFileInfo memoryFolder(u"/dev/shm"_s);
+    QTemporaryDir dir(
+        (memoryFolder.isDir() && memoryFolder.isWritable() ? memoryFolder.filePath() : QDir::tempPath()) +
+        u"/bench_logpdf-XXXXXX"_s);
     Figures small;
     Figures large;
     const QString smallPackage = dir.filePath(u"Log10k.vlrdoc"_s);
@@ -176,7 +198,7 @@ int main(int argc, char *argv[])
                     figures.seconds / figures.groffSeconds);
     }
     std::printf("log-pdf: time ratio 20k/10k %.2f (target <= 2.2)\n", large.seconds / small.seconds);
-    std::printf("log-pdf: peak memory of the 20k run (open + PDF, ru_maxrss) %.1f MiB (target <= 400 MiB)\n",
+    std::printf("log-pdf: peak memory of the 20k run (open + PDF, VmHWM) %.1f MiB (target <= 400 MiB)\n",
                 double(large.peakKiB) / 1024.0);
     return 0;
 }

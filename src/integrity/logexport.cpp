@@ -51,7 +51,7 @@ std::shared_ptr<PrinterItem> item(const QString &text, const Style &style, qreal
                                   qreal topMargin = 0)
 {
     auto item = std::make_shared<PrinterItem>();
-    item->attributedString = PrintText().append(text, style.font, style.color).fragment();
+    item->attributedString = PrintText().append(text, style.font, style.color).styledText();
     item->leftMargin = leftMargin;
     item->rightMargin = 40;
     item->topMargin = topMargin;

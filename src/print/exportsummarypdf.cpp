@@ -29,7 +29,7 @@ std::shared_ptr<PrinterItem> item(const PrintText &text, qreal leftMargin, qreal
                                   qreal bottomMargin = 0)
 {
     auto item = std::make_shared<PrinterItem>();
-    item->attributedString = text.fragment();
+    item->attributedString = text.styledText();
     item->leftMargin = leftMargin;
     item->rightMargin = 40;
     item->topMargin = topMargin;

@@ -2,9 +2,6 @@
 
 #include "print/printertextview.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
-
 PrinterItem::~PrinterItem() = default;
 
 QRectF PrinterItem::boxForWidth(qreal pageWidth, qreal height) const
@@ -20,8 +17,9 @@ std::unique_ptr<PrinterContentView> PrinterItem::viewForWidth(qreal pageWidth) c
     if (isHorizontalLineItem)
         return view;
 
-    if (!attributedString.isEmpty())
-        QTextCursor(view->document()).insertFragment(attributedString);
+    view->setText(attributedString);
     view->setFrame(boxForWidth(pageWidth, view->usedTextHeight() + bottomMargin));
+    // Measured; the page builds the document again when it is painted.
+    view->releaseDocument();
     return view;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "print/styledparagraphs.h"
+
 #include <QColor>
-#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -18,14 +19,14 @@ public:
 
     bool pageBreakBefore = false;
     bool isHorizontalLineItem = false;
-    QTextDocumentFragment attributedString; // empty: no text
-    qreal leftMargin = 0;                   // from the page's left edge to the box
-    qreal rightMargin = 0;                  // from the box to the page's right edge
-    qreal topMargin = 0;                    // space above the box
-    qreal bottomMargin = 0;                 // space below the text, inside the box
-    qreal horizontalInset = 0;              // text inset inside the box, left and right
-    qreal verticalInset = 0;                // text inset inside the box, top (the box does not grow)
-    QColor backgroundColor;                 // fill of the box, colour of a rule; invalid: none
+    StyledParagraphs attributedString; // empty: no text
+    qreal leftMargin = 0;              // from the page's left edge to the box
+    qreal rightMargin = 0;             // from the box to the page's right edge
+    qreal topMargin = 0;               // space above the box
+    qreal bottomMargin = 0;            // space below the text, inside the box
+    qreal horizontalInset = 0;         // text inset inside the box, left and right
+    qreal verticalInset = 0;           // text inset inside the box, top (the box does not grow)
+    QColor backgroundColor;            // fill of the box, colour of a rule; invalid: none
 
     // A new view for the item on a page of the given width: placed horizontally, at y = 0, with
     // its final height.

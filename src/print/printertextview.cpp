@@ -26,28 +26,74 @@ void measureInPoints(QTextDocument &document)
 
 } // namespace
 
-PrinterTextView::PrinterTextView(const QRectF &frame)
-    : PrinterContentView(frame), m_document(std::make_unique<QTextDocument>())
-{
-    measureInPoints(*m_document);
-    m_document->setDefaultFont(fontWithName(u"VodozIrev-Regular"_s, 12).value_or(m_document->defaultFont()));
-    QTextOption option = m_document->defaultTextOption();
-    option.setTabStopDistance(textFormatLength(28));
-    m_document->setDefaultTextOption(option);
-    updateTextWidth();
-}
+PrinterTextView::PrinterTextView(const QRectF &frame) : PrinterContentView(frame) {}
 
 PrinterTextView::PrinterTextView(const PrinterTextView &other)
     : PrinterContentView(other)
-    , m_document(other.m_document->clone())
+    , m_text(other.m_text)
     , m_textInset(other.m_textInset)
     , m_backgroundColor(other.m_backgroundColor)
 {
+    if (!other.m_document || !other.m_documentHandedOut)
+        return;
+    if (std::optional<StyledParagraphs> text = StyledParagraphs::fromDocument(*other.m_document)) {
+        m_text = std::move(*text);
+        return;
+    }
+    m_document.reset(other.m_document->clone());
     measureInPoints(*m_document);
+    m_documentHandedOut = true;
     updateTextWidth();
 }
 
 PrinterTextView::~PrinterTextView() = default;
+
+std::unique_ptr<QTextDocument> PrinterTextView::newDocument() const
+{
+    auto document = std::make_unique<QTextDocument>();
+    measureInPoints(*document);
+    document->setDefaultFont(fontWithName(u"VodozIrev-Regular"_s, 12).value_or(document->defaultFont()));
+    QTextOption option = document->defaultTextOption();
+    option.setTabStopDistance(textFormatLength(28));
+    document->setDefaultTextOption(option);
+    document->setTextWidth(std::max(0.0, frame().width() - 2 * m_textInset.width()));
+    m_text.writeTo(*document);
+    return document;
+}
+
+QTextDocument &PrinterTextView::liveDocument() const
+{
+    if (!m_document)
+        m_document = newDocument();
+    return *m_document;
+}
+
+QTextDocument *PrinterTextView::document() const
+{
+    m_documentHandedOut = true;
+    return &liveDocument();
+}
+
+void PrinterTextView::setText(StyledParagraphs text)
+{
+    m_text = std::move(text);
+    m_document.reset();
+    m_documentHandedOut = false;
+}
+
+void PrinterTextView::releaseDocument()
+{
+    if (!m_document)
+        return;
+    if (m_documentHandedOut) {
+        std::optional<StyledParagraphs> text = StyledParagraphs::fromDocument(*m_document);
+        if (!text)
+            return;
+        m_text = std::move(*text);
+    }
+    m_document.reset();
+    m_documentHandedOut = false;
+}
 
 void PrinterTextView::setTextInset(const QSizeF &inset)
 {
@@ -69,16 +115,26 @@ void PrinterTextView::setFrame(const QRectF &frame)
 void PrinterTextView::updateTextWidth()
 {
     const qreal width = std::max(0.0, frame().width() - 2 * m_textInset.width());
-    if (m_document->textWidth() != width)
+    if (m_document && m_document->textWidth() != width)
         m_document->setTextWidth(width);
 }
 
 qreal PrinterTextView::usedTextHeight() const
 {
-    return m_document->documentLayout()->documentSize().height();
+    return liveDocument().documentLayout()->documentSize().height();
 }
 
 void PrinterTextView::draw(QPainter &painter) const
+{
+    if (m_document) {
+        drawDocument(painter, *m_document);
+        return;
+    }
+    const std::unique_ptr<QTextDocument> document = newDocument();
+    drawDocument(painter, *document);
+}
+
+void PrinterTextView::drawDocument(QPainter &painter, QTextDocument &document) const
 {
     const QRectF box(QPointF(0, 0), frame().size());
     if (m_backgroundColor.isValid())
@@ -89,27 +145,33 @@ void PrinterTextView::draw(QPainter &painter) const
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     context.clip = box.translated(-m_textInset.width(), -m_textInset.height());
-    m_document->documentLayout()->draw(&painter, context);
+    document.documentLayout()->draw(&painter, context);
     painter.restore();
 }
 
 void PrinterTextView::substituteVariables(const QVariantMap &variables)
 {
-    ::substituteVariables(*m_document, variables);
-    finishLayout();
+    // Without a "<" no placeholder can match; most views hold none, and need no document for it.
+    if (!m_document && !m_text.contains(u'<'))
+        return;
+    editText([&](QTextDocument &document) { ::substituteVariables(document, variables); });
 }
 
 void PrinterTextView::replaceText(const QString &placeholder, const QVariant &value)
 {
-    ::replaceText(*m_document, placeholder, value);
-    finishLayout();
+    editText([&](QTextDocument &document) { ::replaceText(document, placeholder, value); });
 }
 
-void PrinterTextView::finishLayout() const
+void PrinterTextView::editText(const std::function<void(QTextDocument &)> &edit)
 {
+    const bool wasLight = !m_document;
+    edit(*document());
+    if (wasLight)
+        releaseDocument();
     // Now rather than on a timer of the document's thread: by then the view may be painted on
     // another thread.
-    static_cast<void>(m_document->documentLayout()->documentSize());
+    if (m_document)
+        static_cast<void>(m_document->documentLayout()->documentSize());
 }
 
 std::unique_ptr<PrinterContentView> PrinterTextView::clone() const
@@ -119,5 +181,6 @@ std::unique_ptr<PrinterContentView> PrinterTextView::clone() const
 
 void PrinterTextView::moveToThread(QThread *thread)
 {
-    m_document->moveToThread(thread);
+    if (m_document)
+        m_document->moveToThread(thread);
 }

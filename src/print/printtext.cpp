@@ -4,7 +4,6 @@
 #include "print/printertextview.h"
 
 #include <QTextCharFormat>
-#include <QTextDocument>
 
 QColor darkGreyColor()
 {
@@ -20,10 +19,6 @@ QColor lightGreyColor()
 {
     return QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3);
 }
-
-PrintText::PrintText() : m_document(std::make_unique<QTextDocument>()), m_cursor(m_document.get()) {}
-
-PrintText::~PrintText() = default;
 
 PrintText &PrintText::append(const QString &text, const QFont &font, const QColor &color)
 {
@@ -46,17 +41,12 @@ void PrintText::insert(const QString &text, const QFont &font, const QColor &col
         format.setProperty(literalTextProperty, true);
     // A line feed becomes a paragraph that takes this format, so an empty line has the height of
     // this run's font.
-    m_cursor.insertText(text, format);
-}
-
-QTextDocumentFragment PrintText::fragment() const
-{
-    return QTextDocumentFragment(m_document.get());
+    m_text.append(text, format);
 }
 
 std::unique_ptr<PrinterTextView> PrintText::textView(const QRectF &frame) const
 {
     auto view = std::make_unique<PrinterTextView>(frame);
-    QTextCursor(view->document()).insertFragment(fragment());
+    view->setText(m_text);
     return view;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "print/styledparagraphs.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
-#include <QTextCursor>
-#include <QTextDocumentFragment>
 
 #include <memory>
 
 class PrinterTextView;
-class QTextDocument;
 
 // The greys of the printouts, as the platform names them (white levels 1/3, 1/2 and 2/3).
 QColor darkGreyColor();
@@ -21,22 +20,17 @@ QColor lightGreyColor();
 class PrintText final
 {
 public:
-    PrintText();
-    ~PrintText();
-    Q_DISABLE_COPY_MOVE(PrintText)
-
     // Text from the archive or the user: printed as it stands, placeholders in it included.
     PrintText &append(const QString &text, const QFont &font, const QColor &color);
     // Text whose placeholders ("<pageNumber/>") the pages fill in.
     PrintText &appendTemplate(const QString &text, const QFont &font, const QColor &color);
 
-    QTextDocumentFragment fragment() const;
+    const StyledParagraphs &styledText() const { return m_text; }
     // A text view holding the text, for a header or footer template.
     std::unique_ptr<PrinterTextView> textView(const QRectF &frame) const;
 
 private:
     void insert(const QString &text, const QFont &font, const QColor &color, bool literal);
 
-    std::unique_ptr<QTextDocument> m_document;
-    QTextCursor m_cursor;
+    StyledParagraphs m_text;
 };

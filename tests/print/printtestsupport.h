@@ -2,30 +2,27 @@
 
 #include "print/printerimageitem.h"
 #include "print/printeritem.h"
+#include "print/styledparagraphs.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 
 #include <memory>
 
 // Styled text in one font and colour.
-inline QTextDocumentFragment styledText(const QString &text, const QFont &font,
-                                        const QColor &color = Qt::black)
+inline StyledParagraphs styledText(const QString &text, const QFont &font, const QColor &color = Qt::black)
 {
-    QTextDocument document;
     QTextCharFormat format;
     format.setFont(font);
     format.setForeground(color);
-    QTextCursor(&document).insertText(text, format);
-    return QTextDocumentFragment(&document);
+    StyledParagraphs styled;
+    styled.append(text, format);
+    return styled;
 }
 
-inline std::shared_ptr<PrinterItem> textItem(const QTextDocumentFragment &text, qreal leftMargin = 72,
+inline std::shared_ptr<PrinterItem> textItem(const StyledParagraphs &text, qreal leftMargin = 72,
                                              qreal rightMargin = 40)
 {
     auto item = std::make_shared<PrinterItem>();

@@ -7,6 +7,8 @@
 
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,14 @@ QFont serifFont(qreal pointSize)
     QFont font(u"DejaVu Serif"_s);
     font.setPointSizeF(pointSize);
     return font;
+}
+
+// A styled value, as placeholders take it.
+QTextDocumentFragment styledFragment(const QString &text, const QFont &font, const QColor &color)
+{
+    QTextDocument document;
+    styledText(text, font, color).writeTo(document);
+    return QTextDocumentFragment(&document);
 }
 
 // "text|family|size|traits|colour|paragraph alignment", one entry per run of the document.
@@ -146,7 +156,7 @@ void PlaceholdersTest::insertedTextStyle_data()
     QFont boldSerif = serifFont(20);
     boldSerif.setBold(true);
     QTest::newRow("styled bold run: family, size and colour of the placeholder")
-        << QVariant::fromValue(styledText(u"12"_s, boldSerif, Qt::red))
+        << QVariant::fromValue(styledFragment(u"12"_s, boldSerif, Qt::red))
         << QStringList{before, u"12|Liberation Sans|6|bold no kerning|#808080|centre"_s, after};
 
     QTextDocument twoRuns;
@@ -177,7 +187,7 @@ void PlaceholdersTest::insertedTextStyle_data()
                        u"2|Liberation Sans|6|no kerning|#808080|centre"_s, after};
 
     QTest::newRow("styled self-reference")
-        << QVariant::fromValue(styledText(u"see <pageNumber/>"_s, boldSerif, Qt::red))
+        << QVariant::fromValue(styledFragment(u"see <pageNumber/>"_s, boldSerif, Qt::red))
         << QStringList{before, u"Error: Recursion|Liberation Sans|6|no kerning|#808080|centre"_s, after};
 }
 

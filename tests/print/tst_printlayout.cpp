@@ -6,6 +6,7 @@
 #include "printtestsupport.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
