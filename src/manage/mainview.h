@@ -28,8 +28,9 @@ struct BatchFields
     QString commentBatchDocuments;
 };
 
-// The archive window's main view logic: bringing files into the archive. It changes the model
-// through the archive controller and reaches the user only through MainViewUi.
+// The archive window's main view logic: bringing files into the archive, groups, work on records,
+// exports, sort and tags. It changes the model through the archive controller and reaches the
+// user only through MainViewUi.
 class MainView final : public QObject
 {
     Q_OBJECT
@@ -96,11 +97,24 @@ public:
                                  const VelloraDocumentList &records, bool includeComment, bool includeTags)>;
     void setSummaryBuilder(SummaryBuilder builder) { m_summaryBuilder = std::move(builder); }
 
+    // The order of the documents list, and the tags offered while typing. Builds the sort key from the
+    // archive settings and announces it to the documents list.
+    void applySortDescriptor();
+    const SortDescriptor &sortDescriptor() const { return m_sortDescriptor; }
+    QStringList allTags() const;
+    // The delegate of the tag token fields: completions of a tag being typed; the text edited
+    // for a tag is the tag itself.
+    QStringList tokenFieldCompletionsForSubstring(const QString &substring, qsizetype indexOfToken,
+                                                  qsizetype *indexOfSelectedItem) const;
+    QString tokenFieldEditingStringForRepresentedObject(const QVariant &representedObject) const;
+
 Q_SIGNALS:
     // A group's list of records changed; lists that show its count refresh.
     void documentCountChanged(const std::shared_ptr<VelloraGroup> &group);
     // The search popover starts over with all records.
     void searchResetRequested();
+    // The documents list takes a new order.
+    void sortDescriptorChanged(const SortDescriptor &sortDescriptor);
 
 private:
     bool refuseBeforeFirstSave();
@@ -129,23 +143,6 @@ private:
     BatchFields m_batch;
     bool m_isFolderGroupBatchAction = false;
     QStringList m_unreadableBatchFiles;
-
-    // The order of the documents list, and the tags offered while typing.
-public:
-    // Builds the sort key from the archive settings and announces it to the documents list.
-    void applySortDescriptor();
-    const SortDescriptor &sortDescriptor() const { return m_sortDescriptor; }
-    QStringList allTags() const;
-    // The delegate of the tag token fields: completions of a tag being typed; the text edited
-    // for a tag is the tag itself.
-    QStringList tokenFieldCompletionsForSubstring(const QString &substring, qsizetype indexOfToken,
-                                                  qsizetype *indexOfSelectedItem) const;
-    QString tokenFieldEditingStringForRepresentedObject(const QVariant &representedObject) const;
-
-Q_SIGNALS:
-    void sortDescriptorChanged(const SortDescriptor &sortDescriptor);
-
-private:
     SortDescriptor m_sortDescriptor;
     SummaryBuilder m_summaryBuilder;
 };

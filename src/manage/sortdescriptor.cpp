@@ -2,6 +2,7 @@
 
 #include "model/velloradocument.h"
 #include "model/vellorapreferences.h"
+#include "values/standardcollator.h"
 
 #include <QCollator>
 
@@ -38,16 +39,6 @@ QVariant recordField(const VelloraDocument &record, SortDescriptor::Key key)
         return record.fieldValue(VelloraDocument::FileSize);
     }
     return {};
-}
-
-// The locale's collation with numbers by value. The C locale has no collation of its own and
-// would compare code points, "10" before "9"; the root collation (English) stands in for it.
-QCollator standardCollator()
-{
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
 }
 
 // Reads every record's key once, then orders the records by the keys; an absent key (nullopt)
