@@ -11,6 +11,8 @@
 #include "package/document.h"
 #include "package/packageformat.h"
 
+#include "benchsupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,19 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int groupCount = 100;
-
-// A figure of /proc/self/status in KiB: "VmHWM" (peak) or "VmRSS" (now).
-qint64 residentKiB(const QByteArray &field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').constFirst().toLongLong();
-    }
-    return -1;
-}
 
 void fillArchive(Document &document, int records)
 {

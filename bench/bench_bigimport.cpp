@@ -11,6 +11,8 @@
 #include "model/velloragroup.h"
 #include "package/document.h"
 
+#include "benchsupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,14 +59,6 @@ double peakResidentMiB()
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,7 +79,7 @@ int main(int argc, char *argv[])
     }
     const double residentBefore = peakResidentMiB();
     // Both sides start from a warm page cache.
-    if (!run(u"md5sum"_s, {source})) {
+    if (!runTool(u"md5sum"_s, {source})) {
         std::fprintf(stderr, "md5sum failed\n");
         return 1;
     }
@@ -125,7 +119,7 @@ int main(int argc, char *argv[])
     const double peak = peakResidentMiB();
 
     timer.restart();
-    if (!run(u"md5sum"_s, {source}) || !run(u"cp"_s, {source, dir.filePath(u"copy.bin"_s)})) {
+    if (!runTool(u"md5sum"_s, {source}) || !runTool(u"cp"_s, {source, dir.filePath(u"copy.bin"_s)})) {
         std::fprintf(stderr, "md5sum or cp failed\n");
         return 1;
     }

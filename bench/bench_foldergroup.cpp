@@ -3,6 +3,8 @@
 // twice larger one shows whether the work stays linear (about 2) or turns quadratic (about 4).
 //
 //   bench_foldergroup [FILES]   (10000 unless given; the smaller folder holds half as many)
+#include "benchsupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,15 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 // A folder of `count` small receipts, each a few hundred bytes of text.
 bool writeFolder(const QString &folder, int count)
@@ -44,11 +37,11 @@ bool writeFolder(const QString &folder, int count)
 double timeFolderGroup(const QTemporaryDir &dir, const QString &folder, const QString &name)
 {
     const QString archive = dir.filePath(name + u".vlrdoc"_s);
-    if (!run(QStringLiteral(VELLORA_CLI), {u"new"_s, archive}))
+    if (!runTool(QStringLiteral(VELLORA_CLI), {u"new"_s, archive}))
         return -1;
     QElapsedTimer timer;
     timer.start();
-    if (!run(QStringLiteral(VELLORA_CLI), {u"import"_s, archive, folder}))
+    if (!runTool(QStringLiteral(VELLORA_CLI), {u"import"_s, archive, folder}))
         return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -60,7 +53,7 @@ double timeReference(const QTemporaryDir &dir, const QString &folder, const QStr
     QStringList files = QDir(folder).entryList(QDir::Files);
     for (QString &file : files)
         file.prepend(folder + u'/');
-    if (!run(u"cp"_s, {u"-r"_s, folder, dir.filePath(name + u"-copy"_s)}) || !run(u"md5sum"_s, files))
+    if (!runTool(u"cp"_s, {u"-r"_s, folder, dir.filePath(name + u"-copy"_s)}) || !runTool(u"md5sum"_s, files))
         return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }

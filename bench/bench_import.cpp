@@ -8,6 +8,8 @@
 #include "model/velloragroup.h"
 #include "package/document.h"
 
+#include "benchsupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -48,14 +50,6 @@ bool writeSamplePdf(const QString &path, int index)
                     .arg(line * 11));
     }
     return painter.end();
-}
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
 }
 
 } // namespace
@@ -105,9 +99,9 @@ int main(int argc, char *argv[])
     timer.restart();
     for (int i = 0; i < files.size(); ++i) {
         const QString out = dir.filePath(u"out/%1"_s.arg(i));
-        if (!run(u"pdftoppm"_s, {u"-png"_s, u"-singlefile"_s, u"-scale-to"_s, u"256"_s, files[i], out}) ||
-            !run(u"pdftotext"_s, {files[i], out + u".txt"_s}) || !run(u"md5sum"_s, {files[i]}) ||
-            !run(u"cp"_s, {files[i], out + u".pdf"_s})) {
+        if (!runTool(u"pdftoppm"_s, {u"-png"_s, u"-singlefile"_s, u"-scale-to"_s, u"256"_s, files[i], out}) ||
+            !runTool(u"pdftotext"_s, {files[i], out + u".txt"_s}) || !runTool(u"md5sum"_s, {files[i]}) ||
+            !runTool(u"cp"_s, {files[i], out + u".pdf"_s})) {
             std::fprintf(stderr, "reference tools failed on %s\n", qUtf8Printable(files[i]));
             return 1;
         }

@@ -16,6 +16,8 @@
 #include "package/packageformat.h"
 #include "values/md5.h"
 
+#include "benchsupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,21 +79,6 @@ bool makeArchive(const QString &package, int entries)
     return true;
 }
 
-// The high-water mark of this process's resident memory in KiB, 0 if unknown. Unlike ru_maxrss,
-// which a child keeps from the parent it was forked from (here the parent that made the archives and
-// holds their memory), it covers this program image only.
-long peakResidentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 // Opens the archive, makes its log PDF and reports the time, the pages and the peak memory of the
 // whole process (opening included). Also writes the entry texts as groff input beside it.
 int runOnce(const QString &package)
@@ -109,8 +96,8 @@ int runOnce(const QString &package)
     timer.start();
     const QByteArray pdf = completeLogPDF(document);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const long peakKiB = peakResidentKiB();
-    if (peakKiB == 0)
+    const long peakKiB = long(residentKiB("VmHWM"));
+    if (peakKiB <= 0)
         return 1;
     const auto read = Poppler::Document::loadFromData(pdf);
     const int pages = read ? read->numPages() : 0;

@@ -7,6 +7,8 @@
 
 #include "values/md5.h"
 
+#include "benchsupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -43,13 +45,6 @@ double opensslBytesPerSecond()
         return 0;
     }
     return row.captured(1).toDouble() * 1000.0;
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "model/velloragroup.h"
 #include "package/document.h"
 
+#include "benchsupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -131,13 +133,6 @@ struct Timing
     double cpu = std::numeric_limits<double>::infinity();
     qint64 count = -1;
 };
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 double childrenCpuSeconds()
 {

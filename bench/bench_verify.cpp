@@ -11,6 +11,8 @@
 #include "package/document.h"
 #include "package/documenterror.h"
 
+#include "benchsupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,15 +48,6 @@ bool writeFile(const QString &path, qint64 size, quint64 seed)
         std::memcpy(bytes.data() + i, &state, 8);
     }
     return file.write(bytes) == size;
-}
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
 }
 
 // CPU time of this process or of its finished children, user and system together.
@@ -162,7 +155,7 @@ int main(int argc, char *argv[])
         intact = intact && report.intact;
         return true;
     });
-    const Timing reference = bestOf(RUSAGE_CHILDREN, [&] { return run(u"md5sum"_s, entries); });
+    const Timing reference = bestOf(RUSAGE_CHILDREN, [&] { return runTool(u"md5sum"_s, entries); });
     if (!intact || reference.wall < 0) {
         std::fprintf(stderr, intact ? "md5sum failed\n" : "the archive does not verify\n");
         return 1;

@@ -1,7 +1,8 @@
+#include "clirun.h"
 #include "package/databasefile.h"
 
-#include <QDir>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,26 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VELLORA_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -61,7 +42,7 @@ private:
 private Q_SLOTS:
     void helpListsTheCommands()
     {
-        const Run run = cli({u"--help"_s});
+        const CliRun run = cli({u"--help"_s});
         QCOMPARE(run.exitCode, 0);
         for (const QString &command : {u"new PATH"_s, u"info PATH"_s, u"ls PATH"_s, u"dump PATH"_s,
                                        u"group rm PATH NAME"_s, u"mv PATH RECORD GROUP"_s})
@@ -71,7 +52,7 @@ private Q_SLOTS:
     void newArchiveCanBeInspected()
     {
         const QString path = m_dir.filePath(u"Belege.vlrdoc"_s);
-        Run run = cli({u"new"_s, path, u"--title"_s, u"Belege 2026"_s});
+        CliRun run = cli({u"new"_s, path, u"--title"_s, u"Belege 2026"_s});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(QFile::exists(path + u"/Vellora.vlrdb"_s));
 
@@ -128,7 +109,7 @@ private Q_SLOTS:
             arguments.last() = m_dir.filePath(u"Existing.vlrdoc"_s);
             QCOMPARE(cli({u"new"_s, arguments.constLast()}).exitCode, 0);
         }
-        const Run run = cli(arguments);
+        const CliRun run = cli(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
@@ -137,7 +118,7 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(u"Import.vlrdoc"_s);
         QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
-        Run run = cli({u"import"_s, path, m_dir.filePath(u"nothing.txt"_s)});
+        CliRun run = cli({u"import"_s, path, m_dir.filePath(u"nothing.txt"_s)});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(u"no group"_s), qPrintable(run.err));
         QCOMPARE(cli({u"group"_s, u"add"_s, path, u"Belege"_s}).exitCode, 0);
@@ -189,7 +170,7 @@ private Q_SLOTS:
                                           .toObject();
         const QString entry = container[u"groups"_s][0][u"documents"_s][0][u"path"_s].toString();
         QVERIFY(QFile::remove(path + u'/' + entry));
-        const Run run = cli({u"verify"_s, path});
+        const CliRun run = cli({u"verify"_s, path});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.out.contains(entry), qPrintable(run.out));
 
@@ -205,7 +186,7 @@ private Q_SLOTS:
         for (const QString &name : {u"juni.txt"_s, u"juli.txt"_s, u"Alt/mai.txt"_s, u".hidden"_s})
             writeFile(folder + u'/' + name, "Tankstelle");
 
-        Run run = cli({u"import"_s, path, folder, u"--comment"_s, u"Dienstwagen"_s});
+        CliRun run = cli({u"import"_s, path, folder, u"--comment"_s, u"Dienstwagen"_s});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(u"Archived 2 files into the new group Tankbelege"_s), qPrintable(run.out));
         const QJsonObject container = containerOf(path);
@@ -230,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
         for (const QString &title : {u"Bank"_s, u"Kfz"_s, u"Miete"_s})
             QCOMPARE(cli({u"group"_s, u"add"_s, path, title}).exitCode, 0);
-        Run run = cli({u"group"_s, u"edit"_s, path, u"Bank"_s, u"--title"_s, u"Konto"_s, u"--description"_s,
-                       u"Girokonto"_s, u"--lock"_s});
+        CliRun run = cli({u"group"_s, u"edit"_s, path, u"Bank"_s, u"--title"_s, u"Konto"_s,
+                          u"--description"_s, u"Girokonto"_s, u"--lock"_s});
         QCOMPARE(run.exitCode, 0);
         run = cli({u"group"_s, u"rm"_s, path, u"Konto"_s});
         QCOMPARE(run.exitCode, 1);
@@ -302,7 +283,7 @@ private Q_SLOTS:
             QCOMPARE(cli({u"group"_s, u"add"_s, path, u"G"_s}).exitCode, 0);
         }
         arguments.replaceInStrings(u"ARCHIVE"_s, path);
-        const Run run = cli(arguments);
+        const CliRun run = cli(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(containerOf(path)[u"groups"_s].toArray().size(), 1);
@@ -323,7 +304,7 @@ private Q_SLOTS:
         file.write(encodeDatabaseFile(*database, nullptr));
         file.close();
 
-        const Run run = cli({u"info"_s, path});
+        const CliRun run = cli({u"info"_s, path});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(u"Open marker:  open by \"empfang (Max Muster)\""_s));
     }
@@ -352,7 +333,7 @@ private Q_SLOTS:
                  0);
 
         // Words in any field, ignoring case and accents; one line per record.
-        Run run = cli({u"search"_s, path, u"KOLN"_s, u"uberweisung"_s});
+        CliRun run = cli({u"search"_s, path, u"KOLN"_s, u"uberweisung"_s});
         QCOMPARE(run.exitCode, 0);
         const QStringList line = run.out.trimmed().split(u'\t');
         QCOMPARE(line.size(), 3);

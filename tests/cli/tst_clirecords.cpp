@@ -1,4 +1,5 @@
 #include "../package/fakeui.h"
+#include "clirun.h"
 
 #include "model/velloracontainer.h"
 #include "model/velloragroup.h"
@@ -18,26 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VELLORA_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QByteArray contents(const QString &path)
 {
@@ -113,7 +94,7 @@ private Q_SLOTS:
 
     void helpListsTheCommands()
     {
-        const Run run = cli({u"--help"_s});
+        const CliRun run = cli({u"--help"_s});
         for (const QString &command :
              {u"edit PATH RECORD"_s, u"rm PATH RECORD"_s, u"copy-out PATH RECORD DEST"_s,
               u"export group PATH NAME DIR"_s, u"export archive PATH DIR"_s})
@@ -123,7 +104,7 @@ private Q_SLOTS:
     void editChangesAndLogs()
     {
         const qsizetype logsBefore = container()[u"logs"_s].toArray().size();
-        const Run run =
+        const CliRun run =
             cli({u"edit"_s, m_archive, u"Quittung"_s, u"--title"_s, u"Quittung Tanken"_s, u"--comment"_s,
                  u"Dienstfahrt"_s, u"--tags"_s, u"Auto,Steuer"_s, u"--color"_s, u"2"_s});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -142,7 +123,7 @@ private Q_SLOTS:
     {
         const QString folder = m_dir.filePath(u"copies"_s);
         QVERIFY(QDir().mkpath(folder));
-        Run run = cli({u"copy-out"_s, m_archive, u"Rechnung"_s, folder});
+        CliRun run = cli({u"copy-out"_s, m_archive, u"Rechnung"_s, folder});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList copies = QDir(folder).entryList(QDir::Files);
         QCOMPARE(copies.size(), 1);
@@ -169,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         const QString folder =
             m_dir.filePath(u"export-%1/inner"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
-        const Run run = cli(arguments << folder);
+        const CliRun run = cli(arguments << folder);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
         // Three records and the summary, which is tagged red.
@@ -205,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         if (arguments.constLast() == u"BLOCKED")
             arguments.last() = file(u"blocker"_s, "a file") + u"/copy.txt"_s;
-        const Run run = cli(arguments);
+        const CliRun run = cli(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
@@ -214,7 +195,7 @@ private Q_SLOTS:
     {
         const QJsonObject before = container();
         const QString identifier = before[u"groups"_s][0][u"documents"_s][0][u"uniqueID"_s].toString();
-        const Run run = cli({u"rm"_s, m_archive, identifier});
+        const CliRun run = cli({u"rm"_s, m_archive, identifier});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QJsonObject after = container();
         const QJsonArray records = after[u"groups"_s][0][u"documents"_s].toArray();

@@ -1,4 +1,5 @@
 #include "../print/pdfreading.h"
+#include "clirun.h"
 
 #include "localize/localizedstring.h"
 
@@ -11,30 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
+// With QT_QPA_PLATFORM set to `platform`, or unset when it is empty.
+CliRun cliOn(const QStringList &arguments, const QString &platform)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList &arguments, const QString &platform = {})
-{
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (platform.isEmpty())
         environment.remove(u"QT_QPA_PLATFORM"_s);
     else
         environment.insert(u"QT_QPA_PLATFORM"_s, platform);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELLORA_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return cli(arguments, environment);
 }
 
 } // namespace
@@ -64,7 +50,7 @@ private Q_SLOTS:
     void writesTheLog()
     {
         const QString output = m_dir.filePath(u"Log.pdf"_s);
-        const Run run = cli({u"log-pdf"_s, m_archive, output});
+        const CliRun run = cliOn({u"log-pdf"_s, m_archive, output}, {});
         QCOMPARE(run.exitCode, 0);
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -99,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         for (QString &argument : arguments)
             argument = argument.isEmpty() ? m_archive : m_dir.filePath(argument);
-        const Run run = cli(QStringList{u"log-pdf"_s} + arguments, u"offscreen"_s);
+        const CliRun run = cliOn(QStringList{u"log-pdf"_s} + arguments, u"offscreen"_s);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(!QFile::exists(m_dir.filePath(u"out.pdf"_s)));
