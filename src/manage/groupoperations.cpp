@@ -79,19 +79,9 @@ void MainView::deleteGroup()
     const VelloraDocumentList records = group->documents();
     const bool anyLocked =
         std::any_of(records.cbegin(), records.cend(), [](const auto &record) { return record->isLocked(); });
-    if (group->isLocked() || anyLocked) {
-        m_ui.runAlert({AlertRequest::Style::Critical,
-                       localizedString(u"ERROR!"_s),
-                       localizedString(u"DELETE_GROUP_IMPOSSIBLE_ALERT"_s),
-                       {localizedString(u"OK"_s)}});
-        return;
-    }
     // Deleting takes every record of the group with it, so the user may still back out.
-    const int answer = m_ui.runAlert({AlertRequest::Style::Warning,
-                                      localizedString(u"Delete Group"_s),
-                                      localizedString(u"DELETE_GROUP_ALERT"_s),
-                                      {localizedString(u"OK"_s), localizedString(u"Cancel"_s)}});
-    if (answer != AlertFirstButtonReturn)
+    if (!confirmDeletion(group->isLocked() || anyLocked, localizationKey(u"DELETE_GROUP_IMPOSSIBLE_ALERT"),
+                         localizationKey(u"Delete Group"), localizationKey(u"DELETE_GROUP_ALERT")))
         return;
     for (const std::shared_ptr<VelloraDocument> &record : records) {
         m_document.deleteIDSArray().append(record->uniqueID());

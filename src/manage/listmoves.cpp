@@ -31,17 +31,15 @@ bool MainView::moveDocumentToGroup(const std::shared_ptr<VelloraDocument> &recor
     if (std::any_of(targetRecords.cbegin(), targetRecords.cend(),
                     [&](const auto &held) { return held->uniqueID() == record->uniqueID(); }))
         return false;
-    const VelloraGroupList groups = m_document.container()->groups();
-    const auto source = std::find_if(groups.cbegin(), groups.cend(),
-                                     [&](const auto &held) { return held->documents().contains(record); });
-    if (source == groups.cend())
+    const std::shared_ptr<VelloraGroup> source = groupHolding(record);
+    if (!source)
         return false;
 
     // Moving is no deletion: no audit entry is written, and locks do not hold a record back.
     record->setParent(group.get());
-    VelloraDocumentList sourceRecords = (*source)->documents();
+    VelloraDocumentList sourceRecords = source->documents();
     sourceRecords.removeAll(record);
-    (*source)->setDocuments(sourceRecords);
+    source->setDocuments(sourceRecords);
     group->setDocuments(targetRecords + VelloraDocumentList{record});
     m_ui.selectGroup(group);
     m_ui.rearrangeGroups();
@@ -50,6 +48,16 @@ bool MainView::moveDocumentToGroup(const std::shared_ptr<VelloraDocument> &recor
     // A move changes what is saved, so that the next save and the quit keep it.
     m_document.updateChangeCount(Document::ChangeDone);
     return true;
+}
+
+std::shared_ptr<VelloraGroup> MainView::groupHolding(const std::shared_ptr<VelloraDocument> &record) const
+{
+    // Searched among the live groups: a record may outlive a group it once named as its parent.
+    for (const std::shared_ptr<VelloraGroup> &group : m_document.container()->groups()) {
+        if (group->documents().contains(record))
+            return group;
+    }
+    return nullptr;
 }
 
 void MainView::updateDocumentsCount()

@@ -132,6 +132,11 @@ private:
     void removeGroup(const std::shared_ptr<VelloraGroup> &group);
     void startFolderGroup(const QString &path, std::chrono::milliseconds delay);
     void buildFolderGroup(const QString &path);
+    // The group whose list holds the record, if any.
+    std::shared_ptr<VelloraGroup> groupHolding(const std::shared_ptr<VelloraDocument> &record) const;
+    // An impossible deletion only says so; otherwise the user confirms it with OK.
+    bool confirmDeletion(bool impossible, QStringView impossibleKey, QStringView titleKey,
+                         QStringView questionKey);
     // `text` is already localised.
     void showWriteError(const QString &text, const QString &path, const QString &reason);
     void exportRecords(const QString &folder, const QString &title, const QString &description,

@@ -14,23 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The group whose list holds the record: the current one, else whichever holds it.
-std::shared_ptr<VelloraGroup> holderOf(const Document &document, const std::shared_ptr<VelloraGroup> &current,
-                                       const std::shared_ptr<VelloraDocument> &record)
-{
-    if (current && current->documents().contains(record))
-        return current;
-    for (const std::shared_ptr<VelloraGroup> &group : document.allGroups()) {
-        if (group->documents().contains(record))
-            return group;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void MainView::showNoFileError()
 {
     m_ui.runAlert({AlertRequest::Style::Critical,
@@ -45,6 +28,23 @@ void MainView::showFileCorruptedError()
                    localizedString(u"Error!"_s),
                    localizedString(u"File appears to be corrupted."_s),
                    {localizedString(u"OK"_s)}});
+}
+
+bool MainView::confirmDeletion(bool impossible, QStringView impossibleKey, QStringView titleKey,
+                               QStringView questionKey)
+{
+    if (impossible) {
+        m_ui.runAlert({AlertRequest::Style::Critical,
+                       localizedString(u"ERROR!"_s),
+                       localizedString(impossibleKey.toString()),
+                       {localizedString(u"OK"_s)}});
+        return false;
+    }
+    return m_ui.runAlert({AlertRequest::Style::Warning,
+                          localizedString(titleKey.toString()),
+                          localizedString(questionKey.toString()),
+                          {localizedString(u"OK"_s), localizedString(u"Cancel"_s)}}) ==
+           AlertFirstButtonReturn;
 }
 
 void MainView::showWriteError(const QString &text, const QString &path, const QString &reason)
@@ -75,24 +75,15 @@ void MainView::deleteDocument()
         return;
     }
     const std::shared_ptr<VelloraGroup> current = currentGroup();
-    if ((current && current->isLocked()) || record->isFileLocked()) {
-        m_ui.runAlert({AlertRequest::Style::Critical,
-                       localizedString(u"ERROR!"_s),
-                       localizedString(u"DELETE_DOCUMENT_IMPOSSIBLE_ALERT"_s),
-                       {localizedString(u"OK"_s)}});
-        return;
-    }
-    const int answer = m_ui.runAlert({AlertRequest::Style::Warning,
-                                      localizedString(u"Delete Document"_s),
-                                      localizedString(u"DELETE_DOCUMENT_ALERT"_s),
-                                      {localizedString(u"OK"_s), localizedString(u"Cancel"_s)}});
-    if (answer != AlertFirstButtonReturn)
+    if (!confirmDeletion((current && current->isLocked()) || record->isFileLocked(),
+                         localizationKey(u"DELETE_DOCUMENT_IMPOSSIBLE_ALERT"),
+                         localizationKey(u"Delete Document"), localizationKey(u"DELETE_DOCUMENT_ALERT")))
         return;
 
     // Its stored folder goes with the next save; the audit entry still sees the whole record.
     m_document.deleteIDSArray().append(record->uniqueID());
     createLogObjectForDocument(m_document, *record, AuditLogDeleted);
-    if (const std::shared_ptr<VelloraGroup> group = holderOf(m_document, current, record)) {
+    if (const std::shared_ptr<VelloraGroup> group = groupHolding(record)) {
         VelloraDocumentList records = group->documents();
         records.removeAll(record);
         group->setDocuments(records);
