@@ -62,6 +62,9 @@ Document::Document(QObject *parent) : QObject(parent)
 {
     m_autosaveTimer.setInterval(scaledDelay(360s));
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
+        // A never-saved archive is not saved periodically: that would open a save panel each time.
+        if (m_fileURL.isEmpty())
+            return;
         QString error;
         (void)saveDocument(&error);
     });
@@ -474,4 +477,22 @@ bool Document::validateUserInterfaceItem(QStringView command) const
     state.hasSelectedGroup = m_ui && m_ui->selectedGroupRow().has_value();
     state.hasSelectedDocument = m_ui && m_ui->selectedDocumentRow().has_value();
     return ::validateUserInterfaceItem(command, state);
+}
+
+bool Document::saveReleasingOpenMarker(QString *errorString)
+{
+    const std::optional<QString> host = m_host;
+    const bool isAlreadyOpen = m_isAlreadyOpen;
+    const QVariant validation = m_preferences ? m_preferences->value(u"validationPosssible") : QVariant();
+    m_host = u""_s;
+    m_isAlreadyOpen = false;
+    if (m_preferences)
+        m_preferences->setValue(u"validationPosssible", true);
+    if (saveDocument(errorString))
+        return true;
+    m_host = host;
+    m_isAlreadyOpen = isAlreadyOpen;
+    if (m_preferences)
+        m_preferences->setValue(u"validationPosssible", validation);
+    return false;
 }

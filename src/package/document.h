@@ -88,6 +88,9 @@ public:
     // is given).
     void shouldCloseWindowController(std::function<void(bool saved, const QString &error)> proceed);
     void delayedQuit();
+    // Saves the archive as one that is no longer open here, as quitting does: the open marker is
+    // cleared for the save. When the save fails the archive stays open, so the marker is restored.
+    [[nodiscard]] bool saveReleasingOpenMarker(QString *errorString);
 
     QString displayName() const { return {}; }
     QString defaultDraftName() const;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "package/documentui.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class ApplicationController;
+class ArchiveActions;
+class Document;
+class MainView;
+class MainViewWidget;
+class QStackedWidget;
+class WelcomeView;
+
+// One window per open archive. It owns the archive, shows the welcome view while it starts, then
+// the main view, and carries the menus and tool bar whose commands act on the archive. Closing it
+// saves the archive as no longer open here; the window deletes itself once closed.
+class ArchiveWindow final : public QMainWindow, public DocumentUi
+{
+    Q_OBJECT
+
+public:
+    ArchiveWindow(std::unique_ptr<Document> document, ApplicationController &application);
+    ~ArchiveWindow() override;
+
+    Document &document() const { return *m_document; }
+    MainView *mainView() const { return m_mainView.get(); }
+    MainViewWidget *mainViewWidget() const { return m_mainViewWidget; }
+    ArchiveActions &actions() const { return *m_actions; }
+
+    // The window's set-up: the archive's own, then the welcome phase and the main view.
+    void start();
+    // Closes without the close procedure, once the application has saved the archive.
+    void closeForQuit();
+
+    // DocumentUi
+    int runModalAlert(const AlertRequest &alert) override;
+    void setDocumentEdited(bool edited) override;
+    bool isKeyWindow() const override;
+    std::optional<qint64> selectedGroupRow() const override;
+    std::optional<qint64> selectedDocumentRow() const override;
+    void selectGroupRow(std::optional<qint64> row) override;
+    void selectDocumentRow(std::optional<qint64> row) override;
+    std::optional<QString> chooseSaveLocation(const QString &proposedName) override;
+    std::optional<QString> chooseExportLocation(const SavePanelRequest &panel) override;
+    void terminateApplication() override;
+    void beep() override;
+
+    // The enabled state of every archive command, by the archive's rules.
+    void updateActions();
+
+Q_SIGNALS:
+    // The main view has replaced the welcome view; the archive's commands work from now on.
+    void mainViewLoaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showWelcomeView();
+    void endWelcome();
+    void swapView(QWidget *view);
+    void updateTitle();
+    void runArchiveCommand(const QString &action);
+    void saveArchive();
+    void requestClose();
+    void closeApproved();
+    void deleteWhenNoDialogWaits();
+    void showCloseFailure(const QString &reason);
+    void restoreGeometryForArchive();
+    void saveGeometryForArchive();
+    void fillRecentMenu();
+
+    std::unique_ptr<Document> m_document;
+    ApplicationController &m_application;
+    ArchiveActions *m_actions = nullptr;
+    QStackedWidget *m_docView = nullptr;
+    QStackedWidget *m_toolbarArea = nullptr;
+    QPointer<WelcomeView> m_welcomeView;
+    MainViewWidget *m_mainViewWidget = nullptr;
+    std::unique_ptr<MainView> m_mainView;
+    QTimer m_welcomeTimer;
+    enum class CloseState { Open, Closing, Approved };
+    CloseState m_closeState = CloseState::Open;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/sheets/sheet.h"
+#include "manage/mainviewui.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class MainView;
+class QSplitter;
+class QStackedWidget;
+class QTableView;
+class QProgressBar;
+class QLabel;
+
+// The archive window's main view: the groups list beside the documents list, and the busy view
+// that replaces both while the archive works. It is the window side of the main view's logic.
+class MainViewWidget final : public QWidget, public MainViewUi
+{
+    Q_OBJECT
+
+public:
+    // The narrowest the groups pane gets; at most a 3.33rd of the window's width.
+    static constexpr int minimumGroupsWidth = 229;
+
+    explicit MainViewWidget(QWidget *parent = nullptr);
+    ~MainViewWidget() override;
+
+    // The logic this view shows; the window sets it right after making both.
+    void setMainView(MainView *mainView) { m_mainView = mainView; }
+    Sheet *openSheet() const { return m_sheet; }
+
+    QTableView *groupsView() const { return m_groupsView; }
+    QTableView *documentsView() const { return m_documentsView; }
+    bool isBusy() const;
+
+    // MainViewUi
+    int runAlert(const AlertRequest &alert) override;
+    void beep() override;
+    void setBusy(bool busy) override;
+    void showDocumentsCancelButton() override;
+    void hideDocumentsCancelButton() override;
+    std::optional<QString> chooseFile(const QString &title) override;
+    QStringList chooseFiles(const QString &title) override;
+    std::optional<QString> chooseFolder(const QString &title) override;
+    std::optional<QString> chooseSaveLocation(const QString &title, const QString &proposedName) override;
+    std::shared_ptr<VelloraGroup> currentGroup() const override;
+    std::shared_ptr<VelloraDocument> selectedDocument() const override;
+    void selectDocument(const std::shared_ptr<VelloraDocument> &record) override;
+    void clearDocumentSelection() override;
+    void rearrangeDocuments() override;
+    void rearrangeGroups() override;
+    void openAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record) override;
+    void openBatchSheet() override;
+    void endSheet(int code) override;
+    void focusSheetField(SheetField field) override;
+    void selectGroup(const std::shared_ptr<VelloraGroup> &group) override;
+    void openGroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCancel) override;
+    void showBatchProgress(qsizetype done, qsizetype total) override;
+    void scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &group) override;
+    void scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &record) override;
+    void setScanSegmentEnabled(bool enabled) override;
+    bool isPreviewPanelVisible() const override;
+    void reloadPreviewPanel() override;
+
+Q_SIGNALS:
+    // The selection of either list changed; the window's commands are enabled afresh.
+    void selectionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void keepGroupsPaneWithinLimits();
+    void showSheet(Sheet *sheet, void (MainView::*close)(), void (MainView::*cancel)());
+
+    QStackedWidget *m_stack = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QTableView *m_groupsView = nullptr;
+    QTableView *m_documentsView = nullptr;
+    QProgressBar *m_busyBar = nullptr;
+    QLabel *m_busyLabel = nullptr;
+    MainView *m_mainView = nullptr;
+    QPointer<Sheet> m_sheet;
+    // Whether the sheet about to open offers Cancel: only for records just imported.
+    bool m_documentsCancelShown = false;
+};

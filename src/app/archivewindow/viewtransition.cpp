@@ -1,0 +1,28 @@
+#include "app/archivewindow/viewtransition.h"
+
+#include "platform/system/usersettings.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+void fadeIn(QWidget *view, std::chrono::milliseconds duration)
+{
+    if (duration.count() <= 0 || userSettings()->value(u"prefs_DisableAnimation"_s).toBool())
+        return;
+    auto *effect = new QGraphicsOpacityEffect(view);
+    effect->setOpacity(0.0);
+    view->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", view);
+    animation->setDuration(int(duration.count()));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    // The effect goes when the animation ends: it would otherwise render the view off screen.
+    QObject::connect(animation, &QPropertyAnimation::finished, view,
+                     [view] { view->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
