@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+    g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev ccache
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev libpoppler-qt6-dev
     libzip-dev libuchardet-dev zlib1g-dev

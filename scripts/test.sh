@@ -10,14 +10,21 @@ scripts/install-deps.sh
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORA_SANITIZE=ON -DVELLORA_WERROR=ON
+# A compiler cache, where there is one, makes a rebuild after a small change quick.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORA_SANITIZE=ON -DVELLORA_WERROR=ON \
+    "${launcher[@]}"
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
 
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
     CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVELLORA_FUZZ=ON -DVELLORA_BUILD_TESTS=OFF
-    cmake --build build-fuzz
+        -DVELLORA_FUZZ=ON -DVELLORA_BUILD_TESTS=OFF "${launcher[@]}"
+    cmake --build build-fuzz --target fuzzers
     scripts/fuzz.sh build-fuzz "$fuzz_seconds"
 fi
