@@ -13,11 +13,8 @@ wid=$(e2e_wait_window '^vellora-e2e-keys$')
 e2e_activate "$wid"
 e2e_type 'Ab/ü1'
 e2e_key ctrl+s Escape
-deadline=$((SECONDS + 10))
-until grep -q 'keysym 0xff1b, Escape' "$E2E_ARTIFACTS/keys.log"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the window did not receive the keys"
-    sleep 0.1
-done
+e2e_wait_until 10 "the window receives the keys" grep -q 'keysym 0xff1b, Escape' "$E2E_ARTIFACTS/keys.log"
+[ "$(e2e_pids_of xev)" = "$keys_pid" ] || e2e_fail "the test's own xev is not told apart: $(e2e_pids_of xev)"
 received=$(grep -o 'keysym 0x[0-9a-f]*, [A-Za-z0-9_]*' "$E2E_ARTIFACTS/keys.log" | sed 's/.*, //' | tr '\n' ' ')
 for expected in A b slash udiaeresis 1 Control_L s Escape; do
     case " $received " in

@@ -140,6 +140,36 @@ e2e_wait_exit() {
     return "$status"
 }
 
+# e2e_wait_until SECONDS DESCRIPTION COMMAND [ARGS...]: polls COMMAND until it succeeds;
+# fails the test with DESCRIPTION when it has not within SECONDS.
+e2e_wait_until() {
+    local seconds="$1" description="$2"
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "not within $seconds s: $description"
+        sleep 0.1
+    done
+}
+
+# e2e_cli ARGS...: the command-line tool on its own offscreen platform, not on the test's
+# screen.
+e2e_cli() {
+    QT_QPA_PLATFORM=offscreen "$VELLORA_CLI" "$@"
+}
+
+# e2e_pids_of NAME: the processes named NAME that belong to this test (started with its
+# runtime folder), one id a line; other tests and the developer's own programs may run
+# the same program at the same time.
+e2e_pids_of() {
+    local pid
+    for pid in $(pgrep -x -- "$1" || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+            echo "$pid"
+        fi
+    done
+}
+
 # e2e_wait_window PATTERN [SECONDS]: prints the id of the first visible window whose title
 # matches the regular expression PATTERN; fails the test when none appears in time.
 e2e_wait_window() {
