@@ -13,9 +13,10 @@ packages=(
     # the X11 platform plugin
     fonts-dejavu-core shared-mime-info adwaita-icon-theme hicolor-icon-theme libqt6svg6
     qt6-qpa-plugins
-    # desktop integration and packaging: icon bitmaps rendered from SVG, the menu entry's
-    # validator, dpkg-shlibdeps for the Debian package's dependencies
-    librsvg2-bin desktop-file-utils dpkg-dev
+    # desktop integration and packaging: icon bitmaps rendered from SVG, the validators of
+    # the menu entry and the software-centre description, dpkg-shlibdeps for the Debian
+    # package's dependencies
+    librsvg2-bin desktop-file-utils appstream dpkg-dev
     # tests and benchmarks: independent plist reader, digest reference, fault injection,
     # typesetting reference for the log PDF
     python3 openssl strace poppler-utils groff-base

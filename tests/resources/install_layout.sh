@@ -19,6 +19,7 @@ expected=(
     bin/vellora-cli
     share/vellora/LocalizationDictionary.linguetdoc
     share/applications/vellora.desktop
+    share/metainfo/org.halvyn.vellora.metainfo.xml
     share/icons/hicolor/scalable/apps/vellora.svg
     share/doc/vellora/LICENSE-LiberationSans.txt
 )
@@ -46,7 +47,7 @@ EOF
 done
 
 # Only the package's own files: nothing of the build (libraries, tests) is installed.
-unexpected=$(cd "$prefix" && find . -type f | grep -v -E '^\./(bin/vellora(-cli)?|share/(vellora|applications|icons/hicolor|doc/vellora)/.*)$' || true)
+unexpected=$(cd "$prefix" && find . -type f | grep -v -E '^\./(bin/vellora(-cli)?|share/(vellora|applications|metainfo|icons/hicolor|doc/vellora)/.*)$' || true)
 [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 
 # The installed tool finds the installed dictionary: without it, the verdict of a check
