@@ -3,6 +3,7 @@
 # test points at the application and not at the harness: a window is found by its title,
 # activated, receives typed text and key presses, closes on a key, and a missing window
 # fails in time.
+# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_start
 

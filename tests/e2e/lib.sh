@@ -100,7 +100,8 @@ e2e_start_xserver() {
         [ "$tries" -lt 200 ] || e2e_fail "Xvfb reported no display within 20 s"
         sleep 0.1
     done
-    export DISPLAY=":$(cat "$display_file")"
+    DISPLAY=":$(cat "$display_file")"
+    export DISPLAY
     xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 }
 

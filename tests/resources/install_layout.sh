@@ -47,7 +47,8 @@ EOF
 done
 
 # Only the package's own files: nothing of the build (libraries, tests) is installed.
-unexpected=$(cd "$prefix" && find . -type f | grep -v -E '^\./(bin/vellora(-cli)?|share/(vellora|applications|metainfo|icons/hicolor|doc/vellora)/.*)$' || true)
+unexpected=$(find "$prefix" -type f -printf '%P\n' |
+    grep -v -E '^(bin/vellora(-cli)?|share/(vellora|applications|metainfo|icons/hicolor|doc/vellora)/.*)$' || true)
 [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 
 # The installed tool finds the installed dictionary: without it, the verdict of a check
