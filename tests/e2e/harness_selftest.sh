@@ -12,12 +12,12 @@ e2e_spawn keys xev -event keyboard -name vellora-e2e-keys
 keys_pid=$E2E_PID
 wid=$(e2e_wait_window '^vellora-e2e-keys$')
 e2e_activate "$wid"
-e2e_type 'Ab/ü1'
+e2e_type 'Ab/1'
 e2e_key ctrl+s Escape
 e2e_wait_until 10 "the window receives the keys" grep -q 'keysym 0xff1b, Escape' "$E2E_ARTIFACTS/keys.log"
 [ "$(e2e_pids_of xev)" = "$keys_pid" ] || e2e_fail "the test's own xev is not told apart: $(e2e_pids_of xev)"
 received=$(grep -o 'keysym 0x[0-9a-f]*, [A-Za-z0-9_]*' "$E2E_ARTIFACTS/keys.log" | sed 's/.*, //' | tr '\n' ' ')
-for expected in A b slash udiaeresis 1 Control_L s Escape; do
+for expected in A b slash 1 Control_L s Escape; do
     case " $received " in
     *" $expected "*) ;;
     *) e2e_fail "key $expected not received; the window saw: $received" ;;

@@ -105,11 +105,14 @@ e2e_start_xserver() {
     xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 }
 
+# openbox announces itself on the root window before it manages windows; a window mapped in
+# between is never shown. The command it runs once it has started up fully is the signal.
 e2e_start_window_manager() {
-    openbox --sm-disable >"$E2E_ARTIFACTS/openbox.log" 2>&1 &
+    local ready="$E2E_WORK/window-manager-ready"
+    openbox --sm-disable --startup "touch '$ready'" >"$E2E_ARTIFACTS/openbox.log" 2>&1 &
     E2E_WM_PID=$!
     local tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    until [ -e "$ready" ]; do
         kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "openbox did not start (see openbox.log)"
         tries=$((tries + 1))
         [ "$tries" -lt 200 ] || e2e_fail "openbox did not take over the screen within 20 s"
@@ -207,7 +210,9 @@ e2e_activate() {
         e2e_fail "window $1 could not be activated"
 }
 
-# e2e_type TEXT: types TEXT into the focused window.
+# e2e_type TEXT: types TEXT into the focused window. Keep TEXT to what the US layout has
+# keys for: xdotool types any other character through a key it remaps for a moment, and a
+# busy program may read that key after the mapping is gone (seen as NoSymbol).
 e2e_type() {
     xdotool type --delay 25 --clearmodifiers -- "$1"
 }
