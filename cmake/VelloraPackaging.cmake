@@ -11,12 +11,15 @@ set(CPACK_PACKAGE_VENDOR Halvyn)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Vellora developers <vellora@halvyn.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop archive for business documents")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vellora keeps receipts, invoices, letters and scans the way German bookkeeping rules \
-ask: every file is stored byte for byte unchanged inside an archive package, described by \
-metadata, lockable against deletion, logged in an append-only audit log and verifiable at \
-any time through salted fingerprints and a seal. The package holds the window program and \
-the command-line tool vellora-cli.")
+# Lines of the long description stay within 80 columns, as Debian's tools show them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Vellora keeps receipts, invoices, letters and scans the way German"
+    "bookkeeping rules ask: every file is stored byte for byte unchanged inside"
+    "an archive package, described by metadata, lockable against deletion,"
+    "logged in an append-only audit log and verifiable at any time through"
+    "salted fingerprints and a seal."
+    ""
+    "The package holds the window program and the command-line tool vellora-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
