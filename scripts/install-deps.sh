@@ -9,11 +9,20 @@ packages=(
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev libpoppler-qt6-dev
     libzip-dev libuchardet-dev zlib1g-dev
-    # run time: a font for text layout without a desktop, file types and their icons, SVG icons
+    # run time: a font for text layout without a desktop, file types and their icons, SVG icons,
+    # the X11 platform plugin
     fonts-dejavu-core shared-mime-info adwaita-icon-theme hicolor-icon-theme libqt6svg6
+    qt6-qpa-plugins
+    # desktop integration and packaging: icon bitmaps rendered from SVG, the validators of
+    # the menu entry and the software-centre description, dpkg-shlibdeps for the Debian
+    # package's dependencies
+    librsvg2-bin desktop-file-utils appstream dpkg-dev
     # tests and benchmarks: independent plist reader, digest reference, fault injection,
     # typesetting reference for the log PDF
     python3 openssl strace poppler-utils groff-base
+    # end-to-end tests: X server, window manager, session bus (dbus-run-session), input
+    # and window control, xprop/xmessage/xev, screenshots
+    xvfb xauth openbox xdotool dbus-daemon x11-utils imagemagick
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // vellora: the desktop application.
 #include "app/application/singleinstance.h"
 #include "app/application/velloraapplication.h"
+#include "icons/appresources.h"
 #include "platform/system/systemlog.h"
 #include "print/printfonts.h"
 #include "shell/handover.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLORA_VERSION));
     QGuiApplication::setApplicationDisplayName(u"Vellora"_s);
     QGuiApplication::setDesktopFileName(u"vellora"_s);
+    initAppResources();
     QApplication::setWindowIcon(QIcon::fromTheme(u"vellora"_s, QIcon(u":/icons/app/vellora.svg"_s)));
 
     QStringList arguments = QCoreApplication::arguments().mid(1);

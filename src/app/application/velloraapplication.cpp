@@ -3,6 +3,7 @@
 #include "app/application/singleinstance.h"
 #include "app/archivewindow/archivewindow.h"
 #include "app/common/dialogpresenter.h"
+#include "icons/appresources.h"
 #include "localize/localizedstring.h"
 #include "package/document.h"
 #include "platform/system/desktopservices.h"
