@@ -22,7 +22,12 @@ public:
     std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
     // The commands name their output files on the command line.
     std::optional<QString> chooseExportLocation(const SavePanelRequest &) override { return std::nullopt; }
+    // A command that is refused ends with its exit status; nothing quits behind its back.
     void terminateApplication() override {}
+    std::function<void()> applicationTermination() const override
+    {
+        return [] {};
+    }
     void beep() override {}
 
 private:
