@@ -82,11 +82,12 @@ void IntegrityVerifier::validateIntegrety()
             self.setVerdict(u"INTEGRITY_STRING_VALIDATING"_s);
         });
         const VerificationReport report = verifyArchive(database, salt, packagePath);
-        onMainThread(verifier, [intact = report.intact, verdict = verdictKey(report)](IntegrityVerifier &self) {
-            self.m_isValidating = false;
-            self.m_isDataInteger = intact;
-            self.setVerdict(verdict);
-        });
+        onMainThread(verifier,
+                     [intact = report.intact, verdict = verdictKey(report)](IntegrityVerifier &self) {
+                         self.m_isValidating = false;
+                         self.m_isDataInteger = intact;
+                         self.setVerdict(verdict);
+                     });
         if (report.intact)
             return;
         QString error;

@@ -159,12 +159,12 @@ QByteArray completeLogPDF(const Document &document)
     items.push_back(item(u"%1 - %2"_s.arg(dateText(mediumDates, earliest), dateText(mediumDates, latest)),
                          styles.period, 116, 3));
     items.push_back(item(archiveTitle, styles.archiveTitle, 116, 36));
-    items.push_back(item(u"%1: %2\n%3: %4"_s.arg(localizedString(u"LOG_DATABASE_CREATED"_s),
-                                                 dateText(mediumDates, container->databaseObjectCreationDate()),
-                                                 localizedString(u"LOG_DATABASE_STATE"_s),
-                                                 document.integrityString()) +
-                             sealMismatchFacts(document.sealMismatches()),
-                         styles.archiveFacts, 116, 36));
+    items.push_back(
+        item(u"%1: %2\n%3: %4"_s.arg(localizedString(u"LOG_DATABASE_CREATED"_s),
+                                     dateText(mediumDates, container->databaseObjectCreationDate()),
+                                     localizedString(u"LOG_DATABASE_STATE"_s), document.integrityString()) +
+                 sealMismatchFacts(document.sealMismatches()),
+             styles.archiveFacts, 116, 36));
     auto heading = item(localizedString(u"COMPLETE_LOG"_s), styles.heading, 72);
     heading->pageBreakBefore = true;
     heading->bottomMargin = 40;

@@ -76,8 +76,9 @@ Value sealMismatchesValue(const QList<SealMismatch> &mismatches)
     QList<Value> elements;
     elements.reserve(mismatches.size());
     for (const SealMismatch &mismatch : mismatches) {
-        elements.append(Value::dictionary({{u"date"_s, Value::date(mismatch.date.secondsSinceReferenceDate())},
-                                           {u"host"_s, Value::string(mismatch.host)}}));
+        elements.append(
+            Value::dictionary({{u"date"_s, Value::date(mismatch.date.secondsSinceReferenceDate())},
+                               {u"host"_s, Value::string(mismatch.host)}}));
     }
     return Value::array(std::move(elements));
 }

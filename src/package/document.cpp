@@ -97,8 +97,7 @@ bool Document::readFromURL(const QString &path, const QString &typeName, Documen
     if (!QFileInfo::exists(path)) {
         if (error)
             *error = {localizedString(u"DOCUMENT_OPEN_ERROR."_s),
-                      localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s) + u"\n\n("_s + path + u')',
-                      QString()};
+                      localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s) + u"\n\n("_s + path + u')', QString()};
         return false;
     }
     QString readError;
@@ -128,7 +127,8 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
             *error = damagedArchiveError(u"the package holds no database file"_s);
         return false;
     }
-    const std::optional<QByteArray> bytes = databaseNode->contents(&detail, packageformat::maxDatabaseFileSize);
+    const std::optional<QByteArray> bytes =
+        databaseNode->contents(&detail, packageformat::maxDatabaseFileSize);
     // The sealed archive is read where it lies in the file's bytes, never copied.
     const std::optional<DatabaseFile> database =
         bytes ? decodeDatabaseFileInPlace(*bytes, &detail) : std::nullopt;
@@ -184,6 +184,7 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
     m_indexDictionary = database->indexDictionary;
     m_isInitialDataCreated = database->isInitialDataCreated;
     m_documentFileWrapper = package;
+    m_storedDatabase = databaseNode;
     if (markChanged)
         updateChangeCount(ChangeDone);
     return true;
@@ -293,6 +294,7 @@ bool Document::saveToURL(const QString &path, QString *errorString)
     }
     // The tree read back from disk holds the record files by reference, not in memory.
     m_documentFileWrapper = std::move(saved);
+    m_storedDatabase = m_documentFileWrapper->child(packageformat::databaseFileName);
     checkForFilesWrapper();
     m_fileURL = path;
     if (m_hasWindowController)
@@ -323,11 +325,6 @@ void Document::deleteFiles()
     checkForFilesWrapper();
     for (const QString &identifier : std::as_const(m_deleteIDSArray))
         m_filesFileWrapper->removeChild(identifier);
-}
-
-FileWrapper::Pointer Document::storedDatabase() const
-{
-    return m_documentFileWrapper ? m_documentFileWrapper->child(packageformat::databaseFileName) : nullptr;
 }
 
 void Document::checkForFilesWrapper()

@@ -126,8 +126,9 @@ public:
     // The openings that found the seal broken, as stored with the archive plus the one of this
     // opening (which reaches the disk with the next save).
     QList<SealMismatch> sealMismatches() const { return m_sealMismatches; }
-    // The database file as last read or saved; what a verification examines.
-    vellora::FileWrapper::Pointer storedDatabase() const;
+    // The database file as last read or saved (not one built by a save that failed); what a
+    // verification examines.
+    vellora::FileWrapper::Pointer storedDatabase() const { return m_storedDatabase; }
     QString integrityString() const { return m_integrityString; }
     void setIntegrityString(const QString &text) { m_integrityString = text; }
     QStringList &deleteIDSArray() { return m_deleteIDSArray; }
@@ -168,6 +169,7 @@ private:
 
     vellora::FileWrapper::Pointer m_documentFileWrapper;
     vellora::FileWrapper::Pointer m_filesFileWrapper;
+    vellora::FileWrapper::Pointer m_storedDatabase;
     QStringList m_deleteIDSArray;
     QString m_fileURL;
     QString m_wrapperURL;

@@ -41,7 +41,8 @@ QString archiveWithOneRecord(const QString &path, const QString &sourcePath)
     if (cli({u"import"_s, path, sourcePath}).exitCode != 0)
         return {};
     return QJsonDocument::fromJson(cli({u"dump"_s, path}).out.toUtf8())
-        .object()[u"companyData"_s][u"archive"_s][u"container"_s][u"groups"_s][0][u"documents"_s][0][u"path"_s]
+        .object()[u"companyData"_s][u"archive"_s][u"container"_s][u"groups"_s][0][u"documents"_s][0]
+                 [u"path"_s]
         .toString();
 }
 
@@ -126,9 +127,8 @@ private Q_SLOTS:
         QTest::newRow("missing archive") << QStringList{u"info"_s, u"/nonexistent/X.vlrdoc"_s} << 1
                                          << u"Cannot open /nonexistent/X.vlrdoc"_s;
         // Not "damaged": there is nothing there.
-        QTest::newRow("missing archive named so")
-            << QStringList{u"info"_s, u"/nonexistent/X.vlrdoc"_s} << 1
-            << localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s);
+        QTest::newRow("missing archive named so") << QStringList{u"info"_s, u"/nonexistent/X.vlrdoc"_s} << 1
+                                                  << localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s);
         QTest::newRow("missing archive verified") << QStringList{u"verify"_s, u"/nonexistent/X.vlrdoc"_s} << 2
                                                   << localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s);
         QTest::newRow("archive exists") << QStringList{u"new"_s, u"EXISTING"_s} << 1 << u"exists already"_s;
@@ -249,7 +249,8 @@ private Q_SLOTS:
         std::optional<DatabaseFile> database = decodeDatabaseFile(file.readAll(), nullptr);
         file.close();
         QVERIFY(database);
-        const std::shared_ptr<VelloraContainer> container = unarchiveContainerData(database->companyData, nullptr);
+        const std::shared_ptr<VelloraContainer> container =
+            unarchiveContainerData(database->companyData, nullptr);
         QVERIFY(container);
         QCOMPARE(container->logEntries().size(), 1);
         container->setLogs({});
@@ -265,8 +266,10 @@ private Q_SLOTS:
 
         run = cli({u"verify"_s, path});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.out.startsWith(localizedString(u"INTEGRITY_STRING_CHANGED_OUTSIDE"_s)), qPrintable(run.out));
-        QVERIFY2(run.out.contains(localizedString(u"INTEGRITY_LOG_SEAL_MISMATCH_FOUND"_s)), qPrintable(run.out));
+        QVERIFY2(run.out.startsWith(localizedString(u"INTEGRITY_STRING_CHANGED_OUTSIDE"_s)),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(localizedString(u"INTEGRITY_LOG_SEAL_MISMATCH_FOUND"_s)),
+                 qPrintable(run.out));
         QVERIFY2(run.out.contains(currentHostText()), qPrintable(run.out));
         QVERIFY(integrityLog().contains(currentHostText()));
 

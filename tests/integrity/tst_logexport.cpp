@@ -123,10 +123,11 @@ private Q_SLOTS:
         QVERIFY(pdf);
         const QString cover = pageTexts(*pdf).at(0);
         const QString found = shortDateTimeFormatter().format(document.sealMismatches().constFirst().date);
-        QVERIFY2(appearInOrder(cover, {localizedString(u"LOG_DATABASE_STATE"_s) + u": Verdict of the last check"_s,
-                                       localizedString(u"LOG_DATABASE_SEAL_MISMATCH"_s) + u": "_s + found,
-                                       currentHostText()}),
-                 qPrintable(cover));
+        QVERIFY2(
+            appearInOrder(cover, {localizedString(u"LOG_DATABASE_STATE"_s) + u": Verdict of the last check"_s,
+                                  localizedString(u"LOG_DATABASE_SEAL_MISMATCH"_s) + u": "_s + found,
+                                  currentHostText()}),
+            qPrintable(cover));
     }
 
     void emptyLogKeepsCoverAndHeading()

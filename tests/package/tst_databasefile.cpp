@@ -100,10 +100,10 @@ private Q_SLOTS:
 
     void numbersBeyondTheirRange()
     {
-        const QByteArray bytes = vellora::keyed::archive(
-            Value::dictionary({{u"db_version"_s, Value::real(1e300)},
-                               {u"db_kind"_s, Value::real(9.3e18)},
-                               {u"companyData"_s, Value::data("x")}}));
+        const QByteArray bytes =
+            vellora::keyed::archive(Value::dictionary({{u"db_version"_s, Value::real(1e300)},
+                                                       {u"db_kind"_s, Value::real(9.3e18)},
+                                                       {u"companyData"_s, Value::data("x")}}));
         const std::optional<DatabaseFile> database = decodeDatabaseFile(bytes, nullptr);
         QVERIFY(database);
         QCOMPARE(database->dbKind, 0);
@@ -126,7 +126,8 @@ private Q_SLOTS:
             << Value::dictionary({{u"host"_s, Value::integer(1)}, {u"companyData"_s, Value::data("x")}})
             << u"the database entry \u201chost\u201d has the wrong kind of value"_s;
         QTest::newRow("seal mismatches no list")
-            << Value::dictionary({{u"sealMismatches"_s, Value::string(u"x"_s)}, {u"companyData"_s, Value::data("x")}})
+            << Value::dictionary(
+                   {{u"sealMismatches"_s, Value::string(u"x"_s)}, {u"companyData"_s, Value::data("x")}})
             << u"the database entry \u201csealMismatches\u201d has the wrong kind of value"_s;
         QTest::newRow("seal mismatch without host")
             << Value::dictionary(

@@ -100,7 +100,8 @@ bool editContainer(const QString &packagePath, const std::function<void(VelloraC
 {
     bool edited = false;
     const bool written = editDatabase(packagePath, [&](DatabaseFile &database) {
-        const std::shared_ptr<VelloraContainer> container = unarchiveContainerData(database.companyData, nullptr);
+        const std::shared_ptr<VelloraContainer> container =
+            unarchiveContainerData(database.companyData, nullptr);
         if (!container)
             return;
         edit(*container);
@@ -371,7 +372,8 @@ private Q_SLOTS:
         if (removed)
             QVERIFY(removeDatabaseEntry(path, u"isInitialDataCreated"_s));
         else
-            QVERIFY(editDatabase(path, [](DatabaseFile &database) { database.isInitialDataCreated = false; }));
+            QVERIFY(
+                editDatabase(path, [](DatabaseFile &database) { database.isInitialDataCreated = false; }));
         QVERIFY(!storedDatabase(path)->isInitialDataCreated);
 
         FakeUi ui;
@@ -388,7 +390,8 @@ private Q_SLOTS:
 
         const std::optional<DatabaseFile> database = storedDatabase(path);
         QVERIFY(database->isInitialDataCreated);
-        const std::shared_ptr<VelloraContainer> stored = unarchiveContainerData(database->companyData, nullptr);
+        const std::shared_ptr<VelloraContainer> stored =
+            unarchiveContainerData(database->companyData, nullptr);
         QVERIFY(stored);
         QCOMPARE(stored->groups().size(), 2);
         QCOMPARE(stored->groups().at(0)->documents().size(), 2);
