@@ -17,6 +17,7 @@
 #include "platform/keyed/keyedunarchiver.h"
 #include "values/objectdescription.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -61,10 +62,15 @@ int runNew(const QStringList &arguments)
     if (!path.endsWith(u'.' + packageformat::extension))
         path += u'.' + packageformat::extension;
     QString error;
+    // One save, by the close: a second one could fail after the first had made the archive.
     std::unique_ptr<CliArchive> archive = CliArchive::create(
         path, command.parser().isSet(title) ? command.parser().value(title) : QString(), &error);
     if (!archive || !archive->close(&error)) {
         printError(u"Cannot create %1: %2"_s.arg(path, error));
+        // Only a failure to flush the folder after the package was moved into place leaves it.
+        if (archive && QFileInfo::exists(path))
+            printError(u"The archive was written to %1 but may not last a power loss; check it with "
+                       "\"vellora-cli verify\" or remove it."_s.arg(path));
         return exitFailure;
     }
     printOut(u"Created %1\n"_s.arg(path));

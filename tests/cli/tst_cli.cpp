@@ -103,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(cli({u"ls"_s, path}).exitCode, 0);
     }
 
+    // A flush that fails at each step of creating an archive in turn: the command says so, and it
+    // leaves an archive behind only where it says so. Once no step fails, the archive verifies.
+    void newReportsWhatAFailedSaveLeaves()
+    {
+        const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        for (int call = 1; call < 30; ++call) {
+            const QString path = m_dir.filePath(u"Flushed%1.vlrdoc"_s.arg(call));
+            QProcess process;
+            process.start(strace, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=fsync"_s,
+                                   u"-e"_s, u"inject=fsync:error=EIO:when=%1"_s.arg(call),
+                                   QStringLiteral(VELLORA_CLI), u"new"_s, path});
+            QVERIFY(process.waitForFinished(60000));
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+                QCOMPARE(cli({u"verify"_s, path}).exitCode, 0);
+                return;
+            }
+            QVERIFY2(err.contains(u"Cannot create"_s), qPrintable(err));
+            QVERIFY2(!QFileInfo::exists(path) || err.contains(u"may not last a power loss"_s),
+                     qPrintable(err));
+        }
+        QFAIL("every run had a failing flush");
+    }
+
     void inspectingWritesNothing()
     {
         const QString path = m_dir.filePath(u"Unchanged.vlrdoc"_s);
