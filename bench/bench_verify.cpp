@@ -150,8 +150,8 @@ int main(int argc, char *argv[])
 
     bool intact = true;
     const Timing ours = bestOf(RUSAGE_SELF, [&] {
-        const VerificationReport report = verifyArchive(document.clientDataDigest(), document.companyString(),
-                                                        document.sealSalt(), packagePath, records);
+        const VerificationReport report =
+            verifyArchive(document.storedDatabase(), document.sealSalt(), packagePath);
         intact = intact && report.intact;
         return true;
     });

@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/commandparser.h"
 
+#include "integrity/integrityverifier.h"
 #include "integrity/verification.h"
 #include "localize/localizedstring.h"
 
@@ -14,9 +15,9 @@
 #include "package/databasefile.h"
 #include "package/packageformat.h"
 #include "platform/keyed/keyedunarchiver.h"
-#include "values/md5.h"
 #include "values/objectdescription.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -61,10 +62,15 @@ int runNew(const QStringList &arguments)
     if (!path.endsWith(u'.' + packageformat::extension))
         path += u'.' + packageformat::extension;
     QString error;
+    // One save, by the close: a second one could fail after the first had made the archive.
     std::unique_ptr<CliArchive> archive = CliArchive::create(
         path, command.parser().isSet(title) ? command.parser().value(title) : QString(), &error);
     if (!archive || !archive->close(&error)) {
         printError(u"Cannot create %1: %2"_s.arg(path, error));
+        // Only a failure to flush the folder after the package was moved into place leaves it.
+        if (archive && QFileInfo::exists(path))
+            printError(u"The archive was written to %1 but may not last a power loss; check it with "
+                       "\"vellora-cli verify\" or remove it."_s.arg(path));
         return exitFailure;
     }
     printOut(u"Created %1\n"_s.arg(path));
@@ -74,8 +80,6 @@ int runNew(const QStringList &arguments)
 int inspectInfo(const QString &path, Document &document)
 {
     const std::shared_ptr<VelloraContainer> container = document.container();
-    const bool sealMatches = saltedMd5StringFromDigest(document.clientDataDigest(), document.sealSalt()) ==
-                             document.companyString();
     QString text;
     text += u"Archive:      %1\n"_s.arg(path);
     text += u"Title:        %1\n"_s.arg(container->containerTitle());
@@ -86,7 +90,10 @@ int inspectInfo(const QString &path, Document &document)
     text += u"Open marker:  %1\n"_s.arg(document.isAlreadyOpen()
                                             ? u"open by \"%1\""_s.arg(document.host().value_or(u"(null)"_s))
                                             : u"closed"_s);
-    text += u"Seal:         %1\n"_s.arg(sealMatches ? u"matches"_s : u"DOES NOT MATCH"_s);
+    text += u"Seal:         %1\n"_s.arg(document.sealMatchedAtOpening() ? u"matches"_s : u"DOES NOT MATCH"_s);
+    const DateTextFormatter dates = shortDateTimeFormatter();
+    for (const SealMismatch &mismatch : document.sealMismatches())
+        text += u"Seal broken:  found %1 on \"%2\"\n"_s.arg(dates.format(mismatch.date), mismatch.host);
     text += u"Settings:\n"_s;
     const std::shared_ptr<VelloraPreferences> settings = document.preferences();
     for (const FieldSpec &field : settings->fields()) {
@@ -134,17 +141,25 @@ int inspectDump(const QString &path, Document &document)
     return exitSuccess;
 }
 
-int inspectVerify(const QString &, Document &document)
+int inspectVerify(const QString &path, Document &document)
 {
     const VerificationReport report =
-        verifyArchive(document.clientDataDigest(), document.companyString(), document.sealSalt(),
-                      document.packagePath(), document.allDocuments());
-    printOut(localizedString(report.intact ? u"INTEGRITY_STRING_DATABASE_VALID"_s
-                                           : u"INTEGRITY_STRING_DATABASE_CORRUPT"_s) +
-             u"\n"_s);
-    if (!report.intact)
-        printOut(report.failureText + u"\n"_s);
-    return report.intact ? exitSuccess : exitFailure;
+        verifyArchive(document.storedDatabase(), document.sealSalt(), document.packagePath());
+    printOut(localizedString(verdictKey(report)) + u"\n"_s);
+    if (report.intact)
+        return exitSuccess;
+    // The verdict points to the integrity log: it is written where the application writes it.
+    printOut(report.failureText + u"\n"_s);
+    QString error;
+    if (IntegrityVerifier::writeIntegrityLog(report.failureText, &error))
+        printOut(u"Integrity log: %1\n"_s.arg(IntegrityVerifier::integrityLogPath()));
+    else
+        printError(u"Cannot write the integrity log %1 (%2); its lines are printed above."_s.arg(
+            IntegrityVerifier::integrityLogPath(), error));
+    if (report.damaged || report.changedOutside)
+        return exitFailure;
+    printError(u"%1 could not be verified completely: a stored file could not be read."_s.arg(path));
+    return exitVerifyError;
 }
 
 int runInfo(const QStringList &arguments)

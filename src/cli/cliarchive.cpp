@@ -39,12 +39,11 @@ std::unique_ptr<CliArchive> CliArchive::create(const QString &path, const QStrin
         return nullptr;
     }
     std::unique_ptr<CliArchive> archive(new CliArchive(false));
+    archive->m_ui.setSaveLocation(path);
     Document &document = archive->m_document;
     document.windowControllerDidLoadNib(&archive->m_ui);
     if (!title.isNull())
         document.container()->setContainerTitle(title);
-    if (!document.saveToURL(path, errorString))
-        return nullptr;
     return archive;
 }
 

@@ -18,7 +18,8 @@ public:
     // only read: no open marker is set and nothing is written.
     static std::unique_ptr<CliArchive> open(const QString &path, Access access, bool takeOver,
                                             QString *errorString);
-    // A new archive, first saved at `path`.
+    // A new archive that its close saves at `path`, as closing a new window saves to the place
+    // the save panel names: once, with the open marker cleared. nullptr when `path` exists.
     static std::unique_ptr<CliArchive> create(const QString &path, const QString &title,
                                               QString *errorString);
 

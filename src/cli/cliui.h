@@ -19,12 +19,20 @@ public:
     std::optional<qint64> selectedDocumentRow() const override { return std::nullopt; }
     void selectGroupRow(std::optional<qint64>) override {}
     void selectDocumentRow(std::optional<qint64>) override {}
-    std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
+    // A new archive goes where the command line says; there is no panel to ask.
+    std::optional<QString> chooseSaveLocation(const QString &) override { return m_saveLocation; }
+    void setSaveLocation(const QString &path) { m_saveLocation = path; }
     // The commands name their output files on the command line.
     std::optional<QString> chooseExportLocation(const SavePanelRequest &) override { return std::nullopt; }
+    // A command that is refused ends with its exit status; nothing quits behind its back.
     void terminateApplication() override {}
+    std::function<void()> applicationTermination() const override
+    {
+        return [] {};
+    }
     void beep() override {}
 
 private:
     bool m_takeOver;
+    std::optional<QString> m_saveLocation;
 };

@@ -18,11 +18,8 @@ QString currentVerdict(const Document &document)
 {
     if (!document.preferences() || !document.preferences()->validationPosssible())
         return localizedString(u"INTEGRITY_STRING_NEW"_s);
-    const VerificationReport report =
-        verifyArchive(document.clientDataDigest(), document.companyString(), document.sealSalt(),
-                      document.packagePath(), document.allDocuments());
-    return localizedString(report.intact ? u"INTEGRITY_STRING_DATABASE_VALID"_s
-                                         : u"INTEGRITY_STRING_DATABASE_CORRUPT"_s);
+    return localizedString(
+        verdictKey(verifyArchive(document.storedDatabase(), document.sealSalt(), document.packagePath())));
 }
 
 int runLogPdf(const QStringList &arguments)

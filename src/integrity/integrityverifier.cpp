@@ -10,6 +10,8 @@
 #include "platform/system/systemlog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -43,6 +45,14 @@ QString IntegrityVerifier::integrityLogPath()
            u"/Vellora_Integrity_Log.txt"_s;
 }
 
+bool IntegrityVerifier::writeIntegrityLog(const QString &failureText, QString *errorString)
+{
+    const QString path = integrityLogPath();
+    // A new home folder may have no documents folder yet.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeFileDurably(path, failureText.toUtf8(), errorString);
+}
+
 void IntegrityVerifier::setVerdict(const QString &key)
 {
     m_integrityString = localizedString(key);
@@ -50,7 +60,7 @@ void IntegrityVerifier::setVerdict(const QString &key)
     Q_EMIT stateChanged();
 }
 
-void IntegrityVerifier::validateIntegrety(const QString &sealedBytesDigest)
+void IntegrityVerifier::validateIntegrety()
 {
     if (!m_document.preferences() || !m_document.preferences()->validationPosssible()) {
         setVerdict(u"INTEGRITY_STRING_VALIDATING"_s);
@@ -60,30 +70,28 @@ void IntegrityVerifier::validateIntegrety(const QString &sealedBytesDigest)
 
     m_isValidating = true;
     Q_EMIT stateChanged();
-    // What the check needs is taken now, on the main thread; the records read their own fields
-    // atomically while the check runs.
-    const QString companyString = m_document.companyString();
+    // What the check needs is taken now, on the main thread: a later save replaces the database
+    // node rather than changing it.
+    const vellora::FileWrapper::Pointer database = m_document.storedDatabase();
     const QString salt = m_document.sealSalt();
     const QString packagePath = m_document.packagePath();
-    const VelloraDocumentList records = m_document.allDocuments();
     const QPointer<IntegrityVerifier> verifier(this);
     KVDispatch::sharedQueues().serialQueue().start([=] {
         onMainThread(verifier, [](IntegrityVerifier &self) {
             self.m_isDataInteger = false;
             self.setVerdict(u"INTEGRITY_STRING_VALIDATING"_s);
         });
-        const VerificationReport report =
-            verifyArchive(sealedBytesDigest, companyString, salt, packagePath, records);
-        onMainThread(verifier, [intact = report.intact](IntegrityVerifier &self) {
-            self.m_isValidating = false;
-            self.m_isDataInteger = intact;
-            self.setVerdict(intact ? u"INTEGRITY_STRING_DATABASE_VALID"_s
-                                   : u"INTEGRITY_STRING_DATABASE_CORRUPT"_s);
-        });
+        const VerificationReport report = verifyArchive(database, salt, packagePath);
+        onMainThread(verifier,
+                     [intact = report.intact, verdict = verdictKey(report)](IntegrityVerifier &self) {
+                         self.m_isValidating = false;
+                         self.m_isDataInteger = intact;
+                         self.setVerdict(verdict);
+                     });
         if (report.intact)
             return;
         QString error;
-        if (!writeFileDurably(integrityLogPath(), report.failureText.toUtf8(), &error))
+        if (!writeIntegrityLog(report.failureText, &error))
             qCWarning(velloraLog, "Integrity Log Error: %s", qUtf8Printable(error));
     });
 }

@@ -19,12 +19,14 @@ public:
     bool isDataInteger() const { return m_isDataInteger; }
     QString integrityString() const { return m_integrityString; }
 
-    // Starts a verification of the archive against the digest of its sealed bytes as read and
+    // Starts a verification of the archive as stored in its database file (see verifyArchive) and
     // returns at once. An archive that cannot be verified yet only says so, 1.08 s later.
-    void validateIntegrety(const QString &sealedBytesDigest);
+    void validateIntegrety();
 
     // "Vellora_Integrity_Log.txt" in the user's documents folder.
     static QString integrityLogPath();
+    // Replaces the integrity log with `failureText`; false and the reason when it cannot be written.
+    static bool writeIntegrityLog(const QString &failureText, QString *errorString);
 
 Q_SIGNALS:
     // The running state, the result or the verdict text changed.

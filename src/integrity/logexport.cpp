@@ -64,6 +64,18 @@ QString dateText(const DateTextFormatter &formatter, const QVariant &date)
     return date.isValid() ? formatter.format(date.value<Date>()) : objectDescription(QVariant());
 }
 
+// One line per opening that found the seal broken, whatever verdict the controller holds: the
+// evidence of a change outside the program outlives the saves that sealed the archive anew.
+QString sealMismatchFacts(const QList<SealMismatch> &mismatches)
+{
+    const DateTextFormatter dates = Document::shortDateFormatter();
+    QString lines;
+    for (const SealMismatch &mismatch : mismatches)
+        lines += u"\n%1: %2, %3"_s.arg(localizedString(u"LOG_DATABASE_SEAL_MISMATCH"_s),
+                                       dates.format(mismatch.date), mismatch.host);
+    return lines;
+}
+
 // The earliest and latest time stamp among the entries; absent for an empty log.
 std::pair<QVariant, QVariant> logPeriod(const VelloraLogObjectList &entries)
 {
@@ -150,7 +162,8 @@ QByteArray completeLogPDF(const Document &document)
     items.push_back(
         item(u"%1: %2\n%3: %4"_s.arg(localizedString(u"LOG_DATABASE_CREATED"_s),
                                      dateText(mediumDates, container->databaseObjectCreationDate()),
-                                     localizedString(u"LOG_DATABASE_STATE"_s), document.integrityString()),
+                                     localizedString(u"LOG_DATABASE_STATE"_s), document.integrityString()) +
+                 sealMismatchFacts(document.sealMismatches()),
              styles.archiveFacts, 116, 36));
     auto heading = item(localizedString(u"COMPLETE_LOG"_s), styles.heading, 72);
     heading->pageBreakBefore = true;

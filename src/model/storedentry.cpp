@@ -46,10 +46,13 @@ std::unique_ptr<StoredEntry> StoredEntry::open(const QString &packagePath, const
         return nullptr;
     };
     QString reason;
-    const std::unique_ptr<vellora::plist::BinaryFileImage> image =
-        vellora::plist::BinaryFileImage::read(fd, &reason);
+    using vellora::plist::BinaryFileImage;
+    BinaryFileImage::Failure failure = BinaryFileImage::Failure::Malformed;
+    const std::unique_ptr<BinaryFileImage> image = BinaryFileImage::read(fd, &reason, &failure);
     if (!image)
-        return refuse(RecordFileError::Kind::NotAnEntry, reason);
+        return refuse(failure == BinaryFileImage::Failure::Unreadable ? RecordFileError::Kind::Unreadable
+                                                                      : RecordFileError::Kind::NotAnEntry,
+                      reason);
     const std::optional<PackageEntryLayout> layout = locatePackageEntry(image->bytes(), &reason);
     if (!layout)
         return refuse(RecordFileError::Kind::NotAnEntry, reason);

@@ -69,6 +69,35 @@ bool fail(QString *errorString, const QString &message)
     return false;
 }
 
+constexpr QStringView sealMismatchesKey = u"sealMismatches";
+
+Value sealMismatchesValue(const QList<SealMismatch> &mismatches)
+{
+    QList<Value> elements;
+    elements.reserve(mismatches.size());
+    for (const SealMismatch &mismatch : mismatches) {
+        elements.append(
+            Value::dictionary({{u"date"_s, Value::date(mismatch.date.secondsSinceReferenceDate())},
+                               {u"host"_s, Value::string(mismatch.host)}}));
+    }
+    return Value::array(std::move(elements));
+}
+
+// Every element must be a dictionary with a date and a host text: evidence that cannot be read
+// is not passed over in silence.
+std::optional<QList<SealMismatch>> sealMismatchesOf(const Value &array)
+{
+    QList<SealMismatch> mismatches;
+    for (const Value &element : array.elements()) {
+        const Value *date = element.type() == Value::Type::Dictionary ? element.value(u"date") : nullptr;
+        const Value *host = element.type() == Value::Type::Dictionary ? element.value(u"host") : nullptr;
+        if (!date || date->type() != Value::Type::Date || !host || host->type() != Value::Type::String)
+            return std::nullopt;
+        mismatches.append({Date(date->toDate()), host->toString()});
+    }
+    return mismatches;
+}
+
 // The root object of the database file, decoded as the unarchiver decodes it except for the
 // sealed archive, which stays in place: plain data under "companyData" of the root dictionary
 // becomes a QByteArray over the input bytes.
@@ -151,6 +180,8 @@ QByteArray encodeDatabaseFile(const DatabaseFile &database, QString *errorString
     entries.append({u"companyString"_s, Value::string(database.companyString)});
     entries.append({u"preferences"_s, database.preferences});
     entries.append({u"indexDictionary"_s, database.indexDictionary});
+    if (!database.sealMismatches.isEmpty())
+        entries.append({sealMismatchesKey.toString(), sealMismatchesValue(database.sealMismatches)});
     return vellora::keyed::archive(Value::dictionary(std::move(entries), Mutability::Mutable), errorString);
 }
 
@@ -186,6 +217,14 @@ std::optional<DatabaseFile> decodeDatabaseFileInPlace(QByteArrayView bytes, QStr
         database.preferences = *preferences;
     if (const Value *selection = entry(*root, u"indexDictionary", Value::Type::Dictionary, &error))
         database.indexDictionary = *selection;
+    if (const Value *mismatches = entry(*root, sealMismatchesKey, Value::Type::Array, &error)) {
+        std::optional<QList<SealMismatch>> read = sealMismatchesOf(*mismatches);
+        if (read)
+            database.sealMismatches = std::move(*read);
+        else
+            error = u"the database entry \u201c%1\u201d holds an entry without date or host"_s.arg(
+                sealMismatchesKey);
+    }
     if (!error.isEmpty()) {
         fail(errorString, error);
         return std::nullopt;

@@ -2,11 +2,26 @@
 
 #include "platform/keyed/keyedunarchiver.h"
 #include "platform/keyed/keyedvalue.h"
+#include "values/date.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
+
+// An opening at which the sealed container bytes did not match their seal: the archive had been
+// changed outside the program. Kept in the database file so that later saves, which seal the
+// bytes anew, do not erase the evidence.
+struct SealMismatch
+{
+    // When the mismatch was found.
+    Date date;
+    // Where: the host text of the computer and user that opened the archive (as in "host").
+    QString host;
+
+    friend bool operator==(const SealMismatch &, const SealMismatch &) = default;
+};
 
 // The top-level dictionary of the database file "Vellora.vlrdb": version, kind, the open
 // marker, the sealed container bytes with their seal, the settings and the saved selection.
@@ -26,6 +41,9 @@ struct DatabaseFile
     vellora::keyed::Value preferences;
     // {"documentsSelection": n, "groupsSelection": n}
     vellora::keyed::Value indexDictionary;
+    // "sealMismatches": every seal mismatch found at opening, oldest first, as dictionaries
+    // {"date": date, "host": text}; left out of the file while there is none.
+    QList<SealMismatch> sealMismatches;
 };
 
 // The bytes of the database file; empty with a message when the values cannot be archived.

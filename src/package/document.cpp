@@ -20,6 +20,8 @@
 #include "platform/system/systemlog.h"
 #include "values/md5.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -31,14 +33,30 @@ using vellora::keyed::Value;
 
 namespace {
 
-// The database file is read whole; a larger one is not a database of ours.
-constexpr qint64 maxDatabaseFileSize = qint64(4) << 30;
-
 DocumentError damagedArchiveError(const QString &detail)
 {
     return {localizedString(u"DOCUMENT_OPEN_ERROR."_s),
             localizedString(u"DOCUMENT_DAMAGED_REASON"_s) + u"\n\n("_s + detail + u')',
             localizedString(u"DOCUMENT_DAMAGED_HINT"_s)};
+}
+
+// The first identifier that two records share; empty when every record has its own. A record's
+// folder is named by its identifier, so two records with one identifier would share a folder.
+QString sharedRecordIdentifier(const VelloraContainer &container)
+{
+    QSet<QString> seen;
+    for (const std::shared_ptr<VelloraGroup> &group : container.groups()) {
+        for (const std::shared_ptr<VelloraDocument> &record : group->documents()) {
+            const QVariant identifier = record->value(u"uniqueID");
+            if (!identifier.isValid())
+                continue;
+            const QString text = identifier.toString();
+            if (seen.contains(text))
+                return text;
+            seen.insert(text);
+        }
+    }
+    return {};
 }
 
 qint64 selectionEntry(const Value &dictionary, QStringView key, qint64 missing)
@@ -79,6 +97,12 @@ void Document::valuesChanged()
 
 bool Document::readFromURL(const QString &path, const QString &typeName, DocumentError *error)
 {
+    if (!QFileInfo::exists(path)) {
+        if (error)
+            *error = {localizedString(u"DOCUMENT_OPEN_ERROR."_s),
+                      localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s) + u"\n\n("_s + path + u')', QString()};
+        return false;
+    }
     QString readError;
     const FileWrapper::Pointer package = vellora::package::readPackage(path, &readError);
     if (!package) {
@@ -106,7 +130,8 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
             *error = damagedArchiveError(u"the package holds no database file"_s);
         return false;
     }
-    const std::optional<QByteArray> bytes = databaseNode->contents(&detail, maxDatabaseFileSize);
+    const std::optional<QByteArray> bytes =
+        databaseNode->contents(&detail, packageformat::maxDatabaseFileSize);
     // The sealed archive is read where it lies in the file's bytes, never copied.
     const std::optional<DatabaseFile> database =
         bytes ? decodeDatabaseFileInPlace(*bytes, &detail) : std::nullopt;
@@ -135,6 +160,12 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
             *error = damagedArchiveError(detail);
         return false;
     }
+    // Removing one of two records that share an identifier would remove the other's folder.
+    if (const QString shared = sharedRecordIdentifier(*container); !shared.isEmpty()) {
+        if (error)
+            *error = damagedArchiveError(u"two records have the identifier \"%1\""_s.arg(shared));
+        return false;
+    }
 
     bool markChanged = false;
     if (m_readOnly) {
@@ -145,12 +176,18 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
     }
 
     m_clientDataDigest = md5String(database->companyData);
+    m_sealMismatches = database->sealMismatches;
+    m_sealMatchedAtOpening =
+        saltedMd5StringFromDigest(m_clientDataDigest, ::sealSalt()) == database->companyString;
+    if (!m_sealMatchedAtOpening)
+        reportSealMismatch();
     m_container = std::move(container);
     m_companyString = database->companyString;
     m_preferences = std::move(preferences);
     m_indexDictionary = database->indexDictionary;
     m_isInitialDataCreated = database->isInitialDataCreated;
     m_documentFileWrapper = package;
+    m_storedDatabase = databaseNode;
     if (markChanged)
         updateChangeCount(ChangeDone);
     return true;
@@ -184,12 +221,25 @@ bool Document::openCheck(const std::optional<QString> &storedHost, bool storedOp
     if (answer != AlertSecondButtonReturn) {
         if (error)
             *error = heldElsewhere;
-        QTimer::singleShot(scaledDelay(350ms), this, &Document::delayedQuit);
+        delayedQuit();
         return false;
     }
     m_host = currentHost;
     *markChanged = true;
     return true;
+}
+
+void Document::reportSealMismatch()
+{
+    // Said before anything is written: the next save seals the bytes anew, and from then on only
+    // the recorded mismatch tells of the change.
+    if (m_ui)
+        m_ui->runModalAlert({AlertRequest::Style::Warning,
+                             localizedString(u"Warning!"_s),
+                             localizedString(u"SEAL_MISMATCH_AT_OPENING_ALERT"_s),
+                             {localizedString(u"OK"_s)}});
+    if (!m_readOnly)
+        m_sealMismatches.append({Date::now(), currentHostText()});
 }
 
 FileWrapper::Pointer Document::fileWrapperOfType(const QString &, QString *errorString)
@@ -216,6 +266,7 @@ FileWrapper::Pointer Document::fileWrapperOfType(const QString &, QString *error
     database.companyString = saltedMd5String(database.companyData, m_string);
     database.preferences = m_preferences ? archivedValue(*m_preferences) : Value();
     database.indexDictionary = m_indexDictionary;
+    database.sealMismatches = m_sealMismatches;
     const QByteArray bytes = encodeDatabaseFile(database, errorString);
     if (bytes.isEmpty())
         return nullptr;
@@ -246,6 +297,7 @@ bool Document::saveToURL(const QString &path, QString *errorString)
     }
     // The tree read back from disk holds the record files by reference, not in memory.
     m_documentFileWrapper = std::move(saved);
+    m_storedDatabase = m_documentFileWrapper->child(packageformat::databaseFileName);
     checkForFilesWrapper();
     m_fileURL = path;
     if (m_hasWindowController)
@@ -298,7 +350,10 @@ void Document::windowControllerDidLoadNib(DocumentUi *ui)
     m_ui = ui;
     m_hasWindowController = true;
     m_deleteIDSArray.clear();
-    if (m_isInitialDataCreated) {
+    // Only an archive without contents gets initial data. The flag that says whether it has them
+    // lies outside the seal; an archive read from disk without it keeps what it holds.
+    if (m_container) {
+        m_isInitialDataCreated = true;
         // No change mark results: the parent links do not exist yet.
         m_preferences->setValue(u"validationPosssible", true);
     } else {
@@ -396,6 +451,10 @@ void Document::setSelectionIndex()
 void Document::shouldCloseWindowController(std::function<void(bool, const QString &)> proceed)
 {
     QTimer::singleShot(scaledDelay(360ms), this, [this, proceed = std::move(proceed)] {
+        const std::optional<QString> host = m_host;
+        const bool isAlreadyOpen = m_isAlreadyOpen;
+        const QVariant validationPosssible =
+            m_preferences ? m_preferences->value(u"validationPosssible") : QVariant();
         m_host = u""_s;
         m_isAlreadyOpen = false;
         if (m_preferences)
@@ -403,16 +462,24 @@ void Document::shouldCloseWindowController(std::function<void(bool, const QStrin
         QString error;
         const bool saved = saveDocument(&error);
         updateChangeCount(ChangeDone);
-        if (saved)
+        if (saved) {
             m_autosaveTimer.stop();
+        } else {
+            // The archive stays open: a later save must still write the marker of this opening.
+            m_host = host;
+            m_isAlreadyOpen = isAlreadyOpen;
+            if (m_preferences)
+                m_preferences->setValue(u"validationPosssible", validationPosssible);
+        }
         proceed(saved, error);
     });
 }
 
 void Document::delayedQuit()
 {
-    if (m_ui)
-        m_ui->terminateApplication();
+    const std::function<void()> terminate =
+        m_ui ? m_ui->applicationTermination() : [] { QCoreApplication::quit(); };
+    QTimer::singleShot(scaledDelay(350ms), QCoreApplication::instance(), terminate);
 }
 
 QString Document::defaultDraftName() const

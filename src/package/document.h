@@ -2,6 +2,7 @@
 
 #include "model/archivecontroller.h"
 #include "model/modeltypes.h"
+#include "package/databasefile.h"
 #include "package/documenterror.h"
 #include "platform/filewrapper/filewrapper.h"
 #include "platform/keyed/keyedvalue.h"
@@ -85,8 +86,10 @@ public:
 
     // The close procedure: clears the open marker and saves, 0.36 s after the request; then
     // `proceed` learns whether the window may close (not when the save failed, whose reason it
-    // is given).
+    // is given). A close that does not go through leaves the marker and the settings as they were.
     void shouldCloseWindowController(std::function<void(bool saved, const QString &error)> proceed);
+    // Asks the application to quit 0.35 s from now. The request belongs to the application, not
+    // to this archive: it goes through even when the archive and its window are gone by then.
     void delayedQuit();
     // Saves the archive as one that is no longer open here, as quitting does: the open marker is
     // cleared for the save. When the save fails the archive stays open, so the marker is restored.
@@ -121,6 +124,14 @@ public:
     // md5String of the sealed "companyData" bytes as read, which is all the seal check needs of
     // them (saltedMd5StringFromDigest); the bytes themselves are not kept.
     QString clientDataDigest() const { return m_clientDataDigest; }
+    // Whether the sealed bytes matched their seal when the archive was read.
+    bool sealMatchedAtOpening() const { return m_sealMatchedAtOpening; }
+    // The openings that found the seal broken, as stored with the archive plus the one of this
+    // opening (which reaches the disk with the next save).
+    QList<SealMismatch> sealMismatches() const { return m_sealMismatches; }
+    // The database file as last read or saved (not one built by a save that failed); what a
+    // verification examines.
+    vellora::FileWrapper::Pointer storedDatabase() const { return m_storedDatabase; }
     QString integrityString() const { return m_integrityString; }
     void setIntegrityString(const QString &text) { m_integrityString = text; }
     QStringList &deleteIDSArray() { return m_deleteIDSArray; }
@@ -136,6 +147,7 @@ Q_SIGNALS:
 private:
     bool openCheck(const std::optional<QString> &storedHost, bool storedOpen, DocumentError *error,
                    bool *markChanged);
+    void reportSealMismatch();
     void setDirty(bool dirty);
 
     DocumentUi *m_ui = nullptr;
@@ -154,10 +166,13 @@ private:
     QString m_string;
     QString m_companyString;
     QString m_clientDataDigest;
+    bool m_sealMatchedAtOpening = true;
+    QList<SealMismatch> m_sealMismatches;
     QString m_integrityString;
 
     vellora::FileWrapper::Pointer m_documentFileWrapper;
     vellora::FileWrapper::Pointer m_filesFileWrapper;
+    vellora::FileWrapper::Pointer m_storedDatabase;
     QStringList m_deleteIDSArray;
     QString m_fileURL;
     QString m_wrapperURL;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // An alert as the controller asks for it; its texts are already translated.
@@ -58,5 +60,12 @@ public:
 
     // Asks the application to quit.
     virtual void terminateApplication() = 0;
+    // What asks the application to quit a little later, when this object and its archive may be
+    // gone (an archive refused at opening has no window to keep them): a callable that holds
+    // neither. By default it leaves the application's event loop.
+    virtual std::function<void()> applicationTermination() const
+    {
+        return [] { QCoreApplication::quit(); };
+    }
     virtual void beep() = 0;
 };

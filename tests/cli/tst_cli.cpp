@@ -1,5 +1,10 @@
 #include "clirun.h"
+#include "localize/localizedstring.h"
+#include "model/containerdata.h"
+#include "model/velloracontainer.h"
+#include "model/velloragroup.h"
 #include "package/databasefile.h"
+#include "platform/system/hostidentity.h"
 
 #include <QDate>
 #include <QDir>
@@ -9,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +27,30 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A new archive with one group and one imported file; the stored file's path inside the package.
+QString archiveWithOneRecord(const QString &path, const QString &sourcePath)
+{
+    if (cli({u"new"_s, path}).exitCode != 0 || cli({u"group"_s, u"add"_s, path, u"G"_s}).exitCode != 0)
+        return {};
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::WriteOnly) || source.write("Kassenbon 0815") < 0)
+        return {};
+    source.close();
+    if (cli({u"import"_s, path, sourcePath}).exitCode != 0)
+        return {};
+    return QJsonDocument::fromJson(cli({u"dump"_s, path}).out.toUtf8())
+        .object()[u"companyData"_s][u"archive"_s][u"container"_s][u"groups"_s][0][u"documents"_s][0]
+                 [u"path"_s]
+        .toString();
+}
+
+QString integrityLog()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+               u"/Vellora_Integrity_Log.txt"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QJsonObject containerOf(const QString &path)
@@ -73,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(cli({u"ls"_s, path}).exitCode, 0);
     }
 
+    // A flush that fails at each step of creating an archive in turn: the command says so, and it
+    // leaves an archive behind only where it says so. Once no step fails, the archive verifies.
+    void newReportsWhatAFailedSaveLeaves()
+    {
+        const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        for (int call = 1; call < 30; ++call) {
+            const QString path = m_dir.filePath(u"Flushed%1.vlrdoc"_s.arg(call));
+            QProcess process;
+            process.start(strace, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=fsync"_s,
+                                   u"-e"_s, u"inject=fsync:error=EIO:when=%1"_s.arg(call),
+                                   QStringLiteral(VELLORA_CLI), u"new"_s, path});
+            QVERIFY(process.waitForFinished(60000));
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+                QCOMPARE(cli({u"verify"_s, path}).exitCode, 0);
+                return;
+            }
+            QVERIFY2(err.contains(u"Cannot create"_s), qPrintable(err));
+            QVERIFY2(!QFileInfo::exists(path) || err.contains(u"may not last a power loss"_s),
+                     qPrintable(err));
+        }
+        QFAIL("every run had a failing flush");
+    }
+
     void inspectingWritesNothing()
     {
         const QString path = m_dir.filePath(u"Unchanged.vlrdoc"_s);
@@ -96,6 +152,11 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2 << u"Unknown command"_s;
         QTest::newRow("missing archive") << QStringList{u"info"_s, u"/nonexistent/X.vlrdoc"_s} << 1
                                          << u"Cannot open /nonexistent/X.vlrdoc"_s;
+        // Not "damaged": there is nothing there.
+        QTest::newRow("missing archive named so") << QStringList{u"info"_s, u"/nonexistent/X.vlrdoc"_s} << 1
+                                                  << localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s);
+        QTest::newRow("missing archive verified") << QStringList{u"verify"_s, u"/nonexistent/X.vlrdoc"_s} << 2
+                                                  << localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s);
         QTest::newRow("archive exists") << QStringList{u"new"_s, u"EXISTING"_s} << 1 << u"exists already"_s;
         QTest::newRow("no argument") << QStringList{u"ls"_s} << 2 << u"Expected 1 argument"_s;
     }
@@ -173,8 +234,75 @@ private Q_SLOTS:
         const CliRun run = cli({u"verify"_s, path});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.out.contains(entry), qPrintable(run.out));
+        // The verdict points to the integrity log; it is where the application writes it.
+        const QString lines = localizedString(u"INTEGRITY_LOG_MISSING_FAIL"_s) + u"  "_s + entry + u"\n\n"_s;
+        QCOMPARE(integrityLog(), lines);
+        QVERIFY2(run.out.contains(u"Integrity log: "_s +
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                 qPrintable(run.out));
 
         QCOMPARE(cli({u"verify"_s, m_dir.filePath(u"none.vlrdoc"_s)}).exitCode, 2);
+    }
+
+    // A disk error is no proof of damage: the file could not be checked, which is an error.
+    void unreadableStoredFileIsAnError()
+    {
+        const QString path = m_dir.filePath(u"Unreadable.vlrdoc"_s);
+        const QString entry = archiveWithOneRecord(path, m_dir.filePath(u"unreadable.txt"_s));
+        QVERIFY(!entry.isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LD_PRELOAD"_s, QStringLiteral(VELLORA_FAILING_READ));
+        environment.insert(u"VELLORA_TEST_FAILING_READ"_s, entry);
+        const CliRun run = cli({u"verify"_s, path}, environment);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.out.startsWith(localizedString(u"INTEGRITY_STRING_UNREADABLE"_s)), qPrintable(run.out));
+        QVERIFY2(run.out.contains(localizedString(u"INTEGRITY_LOG_UNREADABLE_FAIL"_s) + u"  "_s + entry),
+                 qPrintable(run.out));
+        QVERIFY2(!run.out.contains(localizedString(u"INTEGRITY_LOG_CORRUPTED_FAIL"_s)), qPrintable(run.out));
+        QVERIFY2(run.err.contains(u"could not be read"_s), qPrintable(run.err));
+        QCOMPARE(cli({u"verify"_s, path}).exitCode, 0);
+    }
+
+    // A change made outside the program is told at once, and neither the next save nor any later
+    // one erases the evidence: verify, info and their texts keep showing it.
+    void brokenSealStaysEvidentAfterSaves()
+    {
+        const QString path = m_dir.filePath(u"Tampered.vlrdoc"_s);
+        QVERIFY(!archiveWithOneRecord(path, m_dir.filePath(u"tampered.txt"_s)).isEmpty());
+        // An audit entry removed by hand; the seal is left as it was.
+        QFile file(path + u"/Vellora.vlrdb"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        std::optional<DatabaseFile> database = decodeDatabaseFile(file.readAll(), nullptr);
+        file.close();
+        QVERIFY(database);
+        const std::shared_ptr<VelloraContainer> container =
+            unarchiveContainerData(database->companyData, nullptr);
+        QVERIFY(container);
+        QCOMPARE(container->logEntries().size(), 1);
+        container->setLogs({});
+        database->companyData = archiveContainerData(*container, nullptr);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(encodeDatabaseFile(*database, nullptr));
+        file.close();
+
+        CliRun run = cli({u"group"_s, u"add"_s, path, u"H"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(localizedString(u"SEAL_MISMATCH_AT_OPENING_ALERT"_s)), qPrintable(run.err));
+        QCOMPARE(cli({u"group"_s, u"add"_s, path, u"I"_s}).exitCode, 0);
+
+        run = cli({u"verify"_s, path});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.startsWith(localizedString(u"INTEGRITY_STRING_CHANGED_OUTSIDE"_s)),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(localizedString(u"INTEGRITY_LOG_SEAL_MISMATCH_FOUND"_s)),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(currentHostText()), qPrintable(run.out));
+        QVERIFY(integrityLog().contains(currentHostText()));
+
+        run = cli({u"info"_s, path});
+        QVERIFY2(run.out.contains(u"Seal:         matches\n"_s), qPrintable(run.out));
+        QVERIFY2(run.out.contains(u"Seal broken:  found "_s), qPrintable(run.out));
+        QVERIFY2(run.out.contains(u"on \"%1\"\n"_s.arg(currentHostText())), qPrintable(run.out));
     }
 
     void folderBecomesAGroup()

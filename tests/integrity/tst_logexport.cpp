@@ -4,6 +4,8 @@
 #include "integrity/logexport.h"
 #include "localize/localizedstring.h"
 #include "model/velloralogobject.h"
+#include "package/databasefile.h"
+#include "platform/system/hostidentity.h"
 #include "values/dateformatters.h"
 
 #include <QFile>
@@ -80,6 +82,53 @@ private Q_SLOTS:
         QVERIFY2(appearInOrder(texts.at(1), order), qPrintable(texts.at(1)));
         QVERIFY(appearInOrder(texts.at(1), {u"✗"_s, localizedString(u"LOG_ACTION_CORRUPTED"_s)}));
         QVERIFY(appearInOrder(texts.at(1), {u"✓"_s, localizedString(u"LOG_ACTION_VALID"_s)}));
+    }
+
+    // Long after the save that sealed the archive anew, the cover still tells when and where the
+    // broken seal was found, whatever verdict the controller holds.
+    void brokenSealFoundAtOpeningIsOnTheCover()
+    {
+        LogArchiveFixture archive;
+        archive.log(*archive.addRecord(u"Tankquittung"_s));
+        QVERIFY(archive.save());
+        const QString path = archive.document.packagePath();
+        QFile file(path + u"/Vellora.vlrdb"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        std::optional<DatabaseFile> database = decodeDatabaseFile(file.readAll(), nullptr);
+        file.close();
+        QVERIFY(database);
+        database->companyString = QString(32, u'0');
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(encodeDatabaseFile(*database, nullptr));
+        file.close();
+        {
+            FakeUi ui;
+            Document opened;
+            opened.setUi(&ui);
+            DocumentError error;
+            QVERIFY(opened.readFromURL(path, u"Vellora Document"_s, &error));
+            opened.windowControllerDidLoadNib(&ui);
+            QVERIFY(opened.saveToURL(path, nullptr));
+        }
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, u"Vellora Document"_s, &error));
+        document.windowControllerDidLoadNib(&ui);
+        QCOMPARE(document.sealMismatches().size(), 1);
+        document.setIntegrityString(u"Verdict of the last check"_s);
+
+        const auto pdf = readPdf(completeLogPDF(document));
+        QVERIFY(pdf);
+        const QString cover = pageTexts(*pdf).at(0);
+        // The day only: the time's blanks come out of the PDF as other blanks.
+        const QString found = shortDateFormatter().format(document.sealMismatches().constFirst().date);
+        QVERIFY2(
+            appearInOrder(cover, {localizedString(u"LOG_DATABASE_STATE"_s) + u": Verdict of the last check"_s,
+                                  localizedString(u"LOG_DATABASE_SEAL_MISMATCH"_s) + u": "_s + found,
+                                  currentHostText()}),
+            qPrintable(cover));
     }
 
     void emptyLogKeepsCoverAndHeading()

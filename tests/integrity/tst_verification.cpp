@@ -8,7 +8,9 @@
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
+#include "package/databasefile.h"
 #include "package/document.h"
+#include "values/dateformatters.h"
 #include "values/md5.h"
 
 #include <QDir>
@@ -25,6 +27,9 @@ using vellora::FileWrapper;
 
 namespace {
 
+const Date mismatchDate(787000000.0);
+const QString mismatchHost = QStringLiteral("buero-pc (Erika Mustermann)");
+
 // An archive of three records, saved and opened again, whose stored files can be damaged on disk.
 struct StoredArchive
 {
@@ -32,7 +37,6 @@ struct StoredArchive
     FakeUi ui;
     Document document;
     VelloraDocumentList records;
-    QByteArray sealedBytes;
     bool saved = false;
 
     StoredArchive()
@@ -51,13 +55,11 @@ struct StoredArchive
             if (!created.saveToURL(dir.filePath(u"A.vlrdoc"_s), &error))
                 return;
         }
-        // The seal is checked against the sealed bytes and the seal as read at opening.
         document.setUi(&ui);
         DocumentError error;
         saved = document.readFromURL(dir.filePath(u"A.vlrdoc"_s), u"Vellora Document"_s, &error);
         document.windowControllerDidLoadNib(&ui);
         records = document.allDocuments();
-        sealedBytes = sealed();
     }
 
     static std::shared_ptr<VelloraDocument> addRecord(Document &document,
@@ -77,34 +79,27 @@ struct StoredArchive
         return record;
     }
 
-    // The sealed container bytes as stored in the database file.
-    QByteArray sealed() const
+    // The database file as stored, changed by `edit`.
+    QByteArray database(const std::function<void(DatabaseFile &)> &edit = {}) const
     {
-        const std::optional<QByteArray> database =
-            document.documentFileWrapper()->child(u"Vellora.vlrdb"_s)->contents();
-        return database ? extractCompanyData(*database) : QByteArray();
+        const std::optional<QByteArray> bytes = document.storedDatabase()->contents();
+        std::optional<DatabaseFile> decoded = bytes ? decodeDatabaseFile(*bytes, nullptr) : std::nullopt;
+        if (!decoded)
+            return {};
+        if (edit)
+            edit(*decoded);
+        return encodeDatabaseFile(*decoded, nullptr);
     }
-
-    static QByteArray extractCompanyData(const QByteArray &database);
 
     QString entryPath(int index) const { return document.packagePath() + u'/' + records.at(index)->path(); }
 
-    VerificationReport verify(const QByteArray &bytes) const
+    VerificationReport verify(const QByteArray &database) const
     {
-        return verifyArchive(md5String(bytes), document.companyString(), document.sealSalt(),
-                             document.packagePath(), records);
+        return verifyArchive(FileWrapper::regularFile(database), document.sealSalt(), document.packagePath());
     }
 };
 
 } // namespace
-
-#include "package/databasefile.h"
-
-QByteArray StoredArchive::extractCompanyData(const QByteArray &database)
-{
-    const std::optional<DatabaseFile> decoded = decodeDatabaseFile(database, nullptr);
-    return decoded ? decoded->companyData : QByteArray();
-}
 
 class TestVerification : public QObject
 {
@@ -121,29 +116,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("verdict");
 
         const QString missing = localizedString(u"INTEGRITY_LOG_MISSING_FAIL"_s) + u"  "_s;
         const QString corrupted = localizedString(u"INTEGRITY_LOG_CORRUPTED_FAIL"_s);
-        QTest::newRow("intact") << u"none"_s << QString();
+        const QString valid = u"INTEGRITY_STRING_DATABASE_VALID"_s;
+        const QString corrupt = u"INTEGRITY_STRING_DATABASE_CORRUPT"_s;
+        const QString recorded = localizedString(u"INTEGRITY_LOG_SEAL_MISMATCH_FOUND"_s) + u"  "_s +
+                                 shortDateTimeFormatter().format(mismatchDate) + u"  "_s + mismatchHost +
+                                 u"\n\n"_s;
+        QTest::newRow("intact") << u"none"_s << QString() << valid;
         QTest::newRow("sealed bytes altered")
-            << u"seal"_s << localizedString(u"INTEGRITY_LOG_DATABASE_FAIL"_s);
-        QTest::newRow("entry deleted") << u"delete"_s << missing + u"{1}\n\n"_s;
-        QTest::newRow("entry replaced by a folder") << u"folder"_s << missing + u"{1}\n\n"_s;
-        QTest::newRow("entry replaced by a FIFO") << u"fifo"_s << missing + u"{1}\n\n"_s;
-        QTest::newRow("entry no keyed archive") << u"garbage"_s << corrupted + u"  {1}\n\n"_s;
-        QTest::newRow("one byte of the file altered") << u"byte"_s << corrupted + u": {1}\n\n"_s;
+            << u"seal"_s << localizedString(u"INTEGRITY_LOG_DATABASE_FAIL"_s) << corrupt;
+        QTest::newRow("entry deleted") << u"delete"_s << missing + u"{1}\n\n"_s << corrupt;
+        // The records checked are those the seal vouches for, whatever the tree in memory holds.
+        QTest::newRow("entry deleted, tree in memory replaced")
+            << u"delete, memory"_s << missing + u"{1}\n\n"_s << corrupt;
+        QTest::newRow("entry replaced by a folder") << u"folder"_s << missing + u"{1}\n\n"_s << corrupt;
+        QTest::newRow("entry replaced by a FIFO") << u"fifo"_s << missing + u"{1}\n\n"_s << corrupt;
+        QTest::newRow("entry no keyed archive") << u"garbage"_s << corrupted + u"  {1}\n\n"_s << corrupt;
+        QTest::newRow("one byte of the file altered") << u"byte"_s << corrupted + u": {1}\n\n"_s << corrupt;
         QTest::newRow("two records damaged, in record order")
-            << u"two"_s << missing + u"{0}\n\n"_s + corrupted + u": {2}\n\n"_s;
+            << u"two"_s << missing + u"{0}\n\n"_s + corrupted + u": {2}\n\n"_s << corrupt;
+        // Sealed anew since, the archive still tells that it was changed outside the program.
+        QTest::newRow("seal mismatch recorded")
+            << u"recorded"_s << recorded << u"INTEGRITY_STRING_CHANGED_OUTSIDE"_s;
+        QTest::newRow("seal mismatch recorded, one byte altered")
+            << u"recorded, byte"_s << recorded + corrupted + u": {1}\n\n"_s << corrupt;
+        QTest::newRow("seal mismatch recorded, sealed bytes altered")
+            << u"recorded, seal"_s << recorded + localizedString(u"INTEGRITY_LOG_DATABASE_FAIL"_s) << corrupt;
     }
 
     void damage()
     {
         QFETCH(QString, damage);
         QFETCH(QString, report);
+        QFETCH(QString, verdict);
         StoredArchive archive;
         QVERIFY(archive.saved);
         QCOMPARE(archive.records.size(), 3);
-        QByteArray sealed = archive.sealedBytes;
         const auto alterByte = [&](int index) {
             QFile file(archive.entryPath(index));
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -155,32 +166,43 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(bytes);
         };
-        if (damage == u"seal") {
-            sealed[sealed.size() / 2] = char(sealed[sealed.size() / 2] ^ 1);
-        } else if (damage == u"delete") {
+        const QStringList damages = damage.split(u", "_s);
+        QByteArray database = archive.database([&damages](DatabaseFile &stored) {
+            if (damages.contains(u"recorded"))
+                stored.sealMismatches = {{mismatchDate, mismatchHost}};
+            if (damages.contains(u"seal"))
+                stored.companyData[stored.companyData.size() / 2] =
+                    char(stored.companyData[stored.companyData.size() / 2] ^ 1);
+        });
+        QVERIFY(!database.isEmpty());
+        if (damages.contains(u"memory"))
+            archive.document.createInitialData();
+        if (damages.contains(u"delete")) {
             QVERIFY(QFile::remove(archive.entryPath(1)));
-        } else if (damage == u"folder") {
+        } else if (damages.contains(u"folder")) {
             QVERIFY(QFile::remove(archive.entryPath(1)));
             QVERIFY(QDir().mkdir(archive.entryPath(1)));
-        } else if (damage == u"fifo") {
+        } else if (damages.contains(u"fifo")) {
             QVERIFY(QFile::remove(archive.entryPath(1)));
             QCOMPARE(::mkfifo(QFile::encodeName(archive.entryPath(1)).constData(), 0600), 0);
-        } else if (damage == u"garbage") {
+        } else if (damages.contains(u"garbage")) {
             QFile file(archive.entryPath(1));
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("no archive");
-        } else if (damage == u"byte") {
+        } else if (damages.contains(u"byte")) {
             alterByte(1);
-        } else if (damage == u"two") {
+        } else if (damages.contains(u"two")) {
             QVERIFY(QFile::remove(archive.entryPath(0)));
             alterByte(2);
         }
         for (int i = 0; i < archive.records.size(); ++i)
             report.replace(u'{' + QString::number(i) + u'}', archive.records.at(i)->path());
 
-        const VerificationReport result = archive.verify(sealed);
+        const VerificationReport result = archive.verify(database);
         QCOMPARE(result.intact, report.isEmpty());
         QCOMPARE(result.failureText, report);
+        QCOMPARE(verdictKey(result), verdict);
+        QVERIFY(!result.unreadable);
     }
 
     void verifierReportsAndWritesTheLog()
@@ -195,7 +217,7 @@ private Q_SLOTS:
         previous.write("an earlier log");
         previous.close();
 
-        verifier.validateIntegrety(md5String(archive.sealedBytes));
+        verifier.validateIntegrety();
         QVERIFY(verifier.isValidating());
         QTRY_VERIFY(!verifier.isValidating());
         QVERIFY(verifier.isDataInteger());
@@ -206,7 +228,7 @@ private Q_SLOTS:
         previous.close();
 
         QVERIFY(QFile::remove(archive.entryPath(2)));
-        verifier.validateIntegrety(md5String(archive.sealedBytes));
+        verifier.validateIntegrety();
         QTRY_VERIFY(!verifier.isValidating());
         QVERIFY(!verifier.isDataInteger());
         QCOMPARE(verifier.integrityString(), localizedString(u"INTEGRITY_STRING_DATABASE_CORRUPT"_s));
@@ -223,7 +245,7 @@ private Q_SLOTS:
         StoredArchive archive;
         archive.document.preferences()->setValidationPosssible(false);
         IntegrityVerifier verifier(archive.document);
-        verifier.validateIntegrety(md5String(archive.sealedBytes));
+        verifier.validateIntegrety();
         QCOMPARE(verifier.integrityString(), localizedString(u"INTEGRITY_STRING_VALIDATING"_s));
         QTRY_COMPARE(verifier.integrityString(), localizedString(u"INTEGRITY_STRING_NEW"_s));
         QVERIFY(!verifier.isValidating());

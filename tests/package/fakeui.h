@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <memory>
+
 // Records what the archive controller asks of its window and answers as told.
 class FakeUi final : public DocumentUi
 {
@@ -33,7 +35,12 @@ public:
         savePanels.append(panel);
         return exportLocation;
     }
-    void terminateApplication() override { ++terminations; }
+    void terminateApplication() override { ++*terminations; }
+    // Counts into a counter of its own, which outlives this object.
+    std::function<void()> applicationTermination() const override
+    {
+        return [count = terminations] { ++*count; };
+    }
     void beep() override {}
 
     QList<AlertRequest> alerts;
@@ -46,5 +53,5 @@ public:
     std::optional<QString> saveLocation;
     QList<SavePanelRequest> savePanels;
     std::optional<QString> exportLocation;
-    int terminations = 0;
+    std::shared_ptr<int> terminations = std::make_shared<int>(0);
 };

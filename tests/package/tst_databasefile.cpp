@@ -39,6 +39,30 @@ private Q_SLOTS:
         QCOMPARE(read->companyString, database.companyString);
         QVERIFY(read->preferences == database.preferences);
         QVERIFY(read->indexDictionary == database.indexDictionary);
+        QVERIFY(read->sealMismatches.isEmpty());
+    }
+
+    // The evidence of a broken seal is one more entry of the dictionary, made of plain values, so
+    // that a reader that knows only the other entries reads the file as before.
+    void sealMismatchesAreAnEntryOfTheirOwn()
+    {
+        DatabaseFile database;
+        database.companyData = "sealed bytes";
+        database.sealMismatches = {{Date(787000000.5), u"buero-pc (Erika Mustermann)"_s},
+                                   {Date(788000000.0), u"empfang (Max Muster)"_s}};
+        const QByteArray bytes = encodeDatabaseFile(database, nullptr);
+        const std::optional<DatabaseFile> read = decodeDatabaseFile(bytes, nullptr);
+        QVERIFY(read);
+        QCOMPARE(read->sealMismatches, database.sealMismatches);
+
+        const std::optional<Value> root = vellora::keyed::unarchive(bytes, archiveUnarchiveOptions());
+        QVERIFY(root);
+        const Value *stored = root->value(u"sealMismatches");
+        QVERIFY(stored);
+        QCOMPARE(stored->elements().size(), 2);
+        QCOMPARE(stored->elements().at(1).value(u"date")->toDate(), 788000000.0);
+        QCOMPARE(stored->elements().at(1).value(u"host")->toString(), u"empfang (Max Muster)"_s);
+        QCOMPARE(root->value(u"companyData")->toData(), database.companyData);
     }
 
     // The sealed archive is read where it lies, or copied out of the bytes, as asked.
@@ -76,10 +100,10 @@ private Q_SLOTS:
 
     void numbersBeyondTheirRange()
     {
-        const QByteArray bytes = vellora::keyed::archive(
-            Value::dictionary({{u"db_version"_s, Value::real(1e300)},
-                               {u"db_kind"_s, Value::real(9.3e18)},
-                               {u"companyData"_s, Value::data("x")}}));
+        const QByteArray bytes =
+            vellora::keyed::archive(Value::dictionary({{u"db_version"_s, Value::real(1e300)},
+                                                       {u"db_kind"_s, Value::real(9.3e18)},
+                                                       {u"companyData"_s, Value::data("x")}}));
         const std::optional<DatabaseFile> database = decodeDatabaseFile(bytes, nullptr);
         QVERIFY(database);
         QCOMPARE(database->dbKind, 0);
@@ -101,6 +125,15 @@ private Q_SLOTS:
         QTest::newRow("number for the host")
             << Value::dictionary({{u"host"_s, Value::integer(1)}, {u"companyData"_s, Value::data("x")}})
             << u"the database entry \u201chost\u201d has the wrong kind of value"_s;
+        QTest::newRow("seal mismatches no list")
+            << Value::dictionary(
+                   {{u"sealMismatches"_s, Value::string(u"x"_s)}, {u"companyData"_s, Value::data("x")}})
+            << u"the database entry \u201csealMismatches\u201d has the wrong kind of value"_s;
+        QTest::newRow("seal mismatch without host")
+            << Value::dictionary(
+                   {{u"sealMismatches"_s, Value::array({Value::dictionary({{u"date"_s, Value::date(1.0)}})})},
+                    {u"companyData"_s, Value::data("x")}})
+            << u"the database entry \u201csealMismatches\u201d holds an entry without date or host"_s;
     }
 
     void malformedDatabases()

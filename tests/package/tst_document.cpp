@@ -1,6 +1,7 @@
 #include "fakeui.h"
 
 #include "localize/localizedstring.h"
+#include "model/containerdata.h"
 #include "model/packageentry.h"
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
@@ -10,6 +11,8 @@
 #include "package/document.h"
 #include "package/packageformat.h"
 #include "package/sealsalt.h"
+#include "platform/keyed/keyedarchiver.h"
+#include "platform/keyed/keyedunarchiver.h"
 #include "platform/system/hostidentity.h"
 #include "values/md5.h"
 
@@ -71,6 +74,43 @@ bool editDatabase(const QString &packagePath, const std::function<void(DatabaseF
     edit(*database);
     const QByteArray bytes = encodeDatabaseFile(*database, nullptr);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Rewrites the stored database file without the entry `key`, as a property-list editor would.
+bool removeDatabaseEntry(const QString &packagePath, const QString &key)
+{
+    QFile file(packagePath + u"/Vellora.vlrdb"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<vellora::keyed::Value> root =
+        vellora::keyed::unarchive(file.readAll(), archiveUnarchiveOptions());
+    file.close();
+    if (!root)
+        return false;
+    QList<vellora::keyed::Entry> entries = root->entries();
+    entries.removeIf([&key](const vellora::keyed::Entry &entry) { return entry.first == key; });
+    const QByteArray bytes = vellora::keyed::archive(vellora::keyed::Value::dictionary(entries));
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Changes the sealed container in the stored database file; the seal is made anew when asked.
+bool editContainer(const QString &packagePath, const std::function<void(VelloraContainer &)> &edit,
+                   bool reseal)
+{
+    bool edited = false;
+    const bool written = editDatabase(packagePath, [&](DatabaseFile &database) {
+        const std::shared_ptr<VelloraContainer> container =
+            unarchiveContainerData(database.companyData, nullptr);
+        if (!container)
+            return;
+        edit(*container);
+        database.companyData = archiveContainerData(*container, nullptr);
+        if (reseal)
+            database.companyString = saltedMd5String(database.companyData, sealSalt());
+        edited = true;
+    });
+    return written && edited;
 }
 
 std::optional<DatabaseFile> storedDatabase(const QString &packagePath)
@@ -187,39 +227,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("quit") << AlertFirstButtonReturn << false;
-        QTest::newRow("continue") << AlertSecondButtonReturn << true;
+        QTest::addColumn<bool>("freed");
+        QTest::newRow("quit") << AlertFirstButtonReturn << false << false;
+        // A window layer frees the refused archive and its window at once; the quit still comes.
+        QTest::newRow("quit, refused archive freed") << AlertFirstButtonReturn << false << true;
+        QTest::newRow("continue") << AlertSecondButtonReturn << true << false;
     }
 
     void archiveHeldElsewhere()
     {
         QFETCH(int, answer);
         QFETCH(bool, opens);
+        QFETCH(bool, freed);
         const QString path = savedArchive(u"elsewhere-"_s + QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY(editDatabase(path, [](DatabaseFile &database) {
             database.isAlreadyOpen = true;
             database.host = u"buero-pc (Erika Mustermann)"_s;
         }));
-        FakeUi ui;
-        ui.alertAnswer = answer;
-        Document document;
-        document.setUi(&ui);
+        auto ui = std::make_unique<FakeUi>();
+        ui->alertAnswer = answer;
+        auto document = std::make_unique<Document>();
+        document->setUi(ui.get());
         DocumentError error;
-        QCOMPARE(document.readFromURL(path, typeName, &error), opens);
-        QCOMPARE(ui.alerts.size(), 1);
-        const AlertRequest &alert = ui.alerts.constFirst();
+        QCOMPARE(document->readFromURL(path, typeName, &error), opens);
+        QCOMPARE(ui->alerts.size(), 1);
+        const AlertRequest alert = ui->alerts.constFirst();
         QCOMPARE(alert.title, localizedString(u"Warning!"_s));
         QCOMPARE(alert.text, localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_1"_s) +
                                  u"\"buero-pc (Erika Mustermann)\"\n\n"_s +
                                  localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_2"_s));
         QCOMPARE(alert.buttons,
                  (QStringList{localizedString(u"Quit_App"_s), localizedString(u"Continue\u2026"_s)}));
+        const std::shared_ptr<int> terminations = ui->terminations;
+        if (freed) {
+            document.reset();
+            ui.reset();
+        }
         if (opens) {
-            QCOMPARE(document.host(), currentHostText());
+            QCOMPARE(document->host(), currentHostText());
         } else {
             QCOMPARE(error.description, localizedString(u"Warning!"_s));
             QCOMPARE(error.failureReason, alert.text);
-            QTRY_COMPARE(ui.terminations, 1);
+            QTRY_COMPARE(*terminations, 1);
         }
     }
 
@@ -253,6 +302,9 @@ private Q_SLOTS:
             << u"garbage"_s << openError << localizedString(u"DOCUMENT_DAMAGED_REASON"_s);
         QTest::newRow("sealed bytes no keyed archive")
             << u"contents"_s << openError << localizedString(u"DOCUMENT_DAMAGED_REASON"_s);
+        // Deleting one of them would delete the folder the other needs.
+        QTest::newRow("two records share an identifier")
+            << u"shared identifier"_s << openError << localizedString(u"DOCUMENT_DAMAGED_REASON"_s);
     }
 
     void refusedArchives()
@@ -270,8 +322,16 @@ private Q_SLOTS:
             QFile file(databasePath);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("bplist00 but nothing else");
-        } else {
+        } else if (damage == u"contents") {
             QVERIFY(editDatabase(path, [](DatabaseFile &database) { database.companyData = "junk"; }));
+        } else {
+            QVERIFY(editContainer(
+                path,
+                [](VelloraContainer &container) {
+                    const auto first = container.groups().at(0)->documents().at(0);
+                    container.groups().at(1)->documents().at(0)->setValue(u"uniqueID", first->uniqueID());
+                },
+                true));
         }
         FakeUi ui;
         Document document;
@@ -282,6 +342,109 @@ private Q_SLOTS:
         QVERIFY2(error.failureReason.startsWith(reason), qPrintable(error.failureReason));
         QVERIFY(ui.alerts.isEmpty());
         QVERIFY(!document.container());
+    }
+
+    void missingArchiveIsNamedSo()
+    {
+        const QString path = packagePath(u"nowhere"_s);
+        Document document;
+        DocumentError error;
+        QVERIFY(!document.readFromURL(path, typeName, &error));
+        QCOMPARE(error.description, localizedString(u"DOCUMENT_OPEN_ERROR."_s));
+        QVERIFY2(error.failureReason.startsWith(localizedString(u"DOCUMENT_NOT_FOUND_REASON"_s)),
+                 qPrintable(error.failureReason));
+        QVERIFY(error.failureReason.contains(path));
+    }
+
+    // The flag lies outside the seal; without it an archive read from disk must keep what it
+    // holds, and the next save must write it back whole.
+    void archiveWithoutTheInitialDataFlagKeepsItsContents_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("flag false") << false;
+        QTest::newRow("flag missing") << true;
+    }
+
+    void archiveWithoutTheInitialDataFlagKeepsItsContents()
+    {
+        QFETCH(bool, removed);
+        const QString path = savedArchive(u"noflag-"_s + QString::fromUtf8(QTest::currentDataTag()));
+        if (removed)
+            QVERIFY(removeDatabaseEntry(path, u"isInitialDataCreated"_s));
+        else
+            QVERIFY(
+                editDatabase(path, [](DatabaseFile &database) { database.isInitialDataCreated = false; }));
+        QVERIFY(!storedDatabase(path)->isInitialDataCreated);
+
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY2(document.readFromURL(path, typeName, &error), qPrintable(error.failureReason));
+        document.windowControllerDidLoadNib(&ui);
+        QVERIFY(document.isInitialDataCreated());
+        QCOMPARE(document.allGroups().size(), 2);
+        QCOMPARE(document.allDocuments().size(), 3);
+        QVERIFY(document.preferences()->validationPosssible());
+        QVERIFY(document.saveToURL(path, nullptr));
+
+        const std::optional<DatabaseFile> database = storedDatabase(path);
+        QVERIFY(database->isInitialDataCreated);
+        const std::shared_ptr<VelloraContainer> stored =
+            unarchiveContainerData(database->companyData, nullptr);
+        QVERIFY(stored);
+        QCOMPARE(stored->groups().size(), 2);
+        QCOMPARE(stored->groups().at(0)->documents().size(), 2);
+    }
+
+    // A change outside the program is told before anything is written, and the evidence stays in
+    // the archive through every later save, which seals the bytes anew.
+    void brokenSealIsToldAndKept()
+    {
+        const QString path = savedArchive(u"tampered"_s);
+        QVERIFY(editContainer(
+            path, [](VelloraContainer &container) { container.groups().at(0)->setGroupTitle(u"Changed"_s); },
+            false));
+        QFile databaseFile(path + u"/Vellora.vlrdb"_s);
+        QVERIFY(databaseFile.open(QIODevice::ReadOnly));
+        const QByteArray tampered = databaseFile.readAll();
+        databaseFile.close();
+
+        const Date before = Date::now();
+        {
+            FakeUi ui;
+            Document document;
+            document.setUi(&ui);
+            DocumentError error;
+            QVERIFY(document.readFromURL(path, typeName, &error));
+            QCOMPARE(ui.alerts.size(), 1);
+            QCOMPARE(ui.alerts.constFirst().style, AlertRequest::Style::Warning);
+            QCOMPARE(ui.alerts.constFirst().text, localizedString(u"SEAL_MISMATCH_AT_OPENING_ALERT"_s));
+            QVERIFY(!document.sealMatchedAtOpening());
+            QVERIFY(databaseFile.open(QIODevice::ReadOnly));
+            QCOMPARE(databaseFile.readAll(), tampered);
+            databaseFile.close();
+            document.windowControllerDidLoadNib(&ui);
+            QVERIFY(document.saveToURL(path, nullptr));
+        }
+        const std::optional<DatabaseFile> saved = storedDatabase(path);
+        QCOMPARE(saved->companyString, saltedMd5String(saved->companyData, sealSalt()));
+        QCOMPARE(saved->sealMismatches.size(), 1);
+        QCOMPARE(saved->sealMismatches.constFirst().host, currentHostText());
+        QVERIFY(saved->sealMismatches.constFirst().date >= before);
+        QVERIFY(saved->sealMismatches.constFirst().date <= Date::now());
+
+        // Opened and saved again: the seal holds, nothing more is told, the evidence stays.
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, typeName, &error));
+        QVERIFY(ui.alerts.isEmpty());
+        QVERIFY(document.sealMatchedAtOpening());
+        document.windowControllerDidLoadNib(&ui);
+        QVERIFY(document.saveToURL(path, nullptr));
+        QCOMPARE(storedDatabase(path)->sealMismatches, saved->sealMismatches);
     }
 
     void wrongTypeNameIsRefusedWithoutText()
@@ -403,6 +566,56 @@ private Q_SLOTS:
         const std::optional<DatabaseFile> database = storedDatabase(path);
         QVERIFY(!database->isAlreadyOpen);
         QCOMPARE(database->host, std::optional<QString>(u""_s));
+    }
+
+    // A close whose save fails or is cancelled does not close: the archive stays open, so what it
+    // writes later must still say so.
+    void refusedCloseKeepsTheOpenMarker_data()
+    {
+        QTest::addColumn<bool>("fromDisk");
+        QTest::newRow("save fails") << true;
+        QTest::newRow("save cancelled") << false;
+    }
+
+    void refusedCloseKeepsTheOpenMarker()
+    {
+        QFETCH(bool, fromDisk);
+        const QString path = fromDisk ? savedArchive(u"refusedclose"_s) : QString();
+        const QString moved = path + u".moved"_s;
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        if (fromDisk) {
+            DocumentError error;
+            QVERIFY(document.readFromURL(path, typeName, &error));
+        }
+        document.windowControllerDidLoadNib(&ui);
+        const std::optional<QString> host = document.host();
+        const bool isAlreadyOpen = document.isAlreadyOpen();
+        const bool validationPosssible = document.preferences()->validationPosssible();
+        QCOMPARE(isAlreadyOpen, fromDisk);
+        if (fromDisk) {
+            // A folder that is not a package stands where the archive was: the save is refused.
+            QVERIFY(QDir().rename(path, moved));
+            QVERIFY(QDir().mkdir(path));
+        }
+
+        std::optional<bool> closed;
+        document.shouldCloseWindowController([&](bool saved, const QString &) { closed = saved; });
+        QTRY_VERIFY(closed.has_value());
+        QVERIFY(!*closed);
+        QCOMPARE(document.host(), host);
+        QCOMPARE(document.isAlreadyOpen(), isAlreadyOpen);
+        QCOMPARE(document.preferences()->validationPosssible(), validationPosssible);
+
+        if (fromDisk) {
+            QVERIFY(QDir().rmdir(path));
+            QVERIFY(QDir().rename(moved, path));
+            QVERIFY(document.saveToURL(path, nullptr));
+            const std::optional<DatabaseFile> database = storedDatabase(path);
+            QVERIFY(database->isAlreadyOpen);
+            QCOMPARE(database->host, currentHostText());
+        }
     }
 
     void periodicSaveFollowsTheSetting_data()

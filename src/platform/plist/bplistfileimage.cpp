@@ -61,14 +61,22 @@ bool BinaryFileImage::readIn(int fd, quint64 position, quint64 length, QString *
     return true;
 }
 
-std::unique_ptr<BinaryFileImage> BinaryFileImage::read(int fd, QString *errorString)
+std::unique_ptr<BinaryFileImage> BinaryFileImage::read(int fd, QString *errorString, Failure *failure)
 {
+    // Every failure but those of the disk is one of the file's form.
+    const auto unreadable = [failure] {
+        if (failure)
+            *failure = Failure::Unreadable;
+        return nullptr;
+    };
+    if (failure)
+        *failure = Failure::Malformed;
     struct stat status
     {
     };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         fail(errorString, u"not a regular file"_s);
-        return nullptr;
+        return unreadable();
     }
     const quint64 size = quint64(status.st_size);
     std::unique_ptr<BinaryFileImage> image(new BinaryFileImage);
@@ -80,13 +88,13 @@ std::unique_ptr<BinaryFileImage> BinaryFileImage::read(int fd, QString *errorStr
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED) {
         fail(errorString, u"no room to map a file of %1 bytes"_s.arg(size));
-        return nullptr;
+        return unreadable();
     }
     image->m_image = static_cast<uchar *>(mapping);
     if (!image->readIn(fd, 0, bplist::HeaderSize, errorString) ||
         !image->readIn(fd, size > quint64(bplist::TrailerSize) ? size - bplist::TrailerSize : 0,
                        bplist::TrailerSize, errorString))
-        return nullptr;
+        return unreadable();
     QString error;
     image->m_table = BinaryObjects::open(image->bytes(), &error);
     if (!image->m_table) {
@@ -102,7 +110,7 @@ std::unique_ptr<BinaryFileImage> BinaryFileImage::read(int fd, QString *errorStr
     const quint64 tableSize = table.count() * table.offsetSize();
     const quint64 tableOffset = size - bplist::TrailerSize - tableSize;
     if (!image->readIn(fd, tableOffset, tableSize, errorString))
-        return nullptr;
+        return unreadable();
 
     quint64 structure = quint64(bplist::HeaderSize + bplist::TrailerSize) + tableSize;
     for (quint64 i = 0; i < table.count(); ++i) {
@@ -110,7 +118,7 @@ std::unique_ptr<BinaryFileImage> BinaryFileImage::read(int fd, QString *errorStr
         if (position < quint64(bplist::HeaderSize) || position >= tableOffset)
             continue; // refused when the object is looked at
         if (!image->readIn(fd, position, qMin(MaxHeaderSize, tableOffset - position), errorString))
-            return nullptr;
+            return unreadable();
         BinaryObjects::Object object;
         if (!table.object(i, object, nullptr) || image->isLeftOnDisk(object))
             continue;
@@ -122,7 +130,7 @@ std::unique_ptr<BinaryFileImage> BinaryFileImage::read(int fd, QString *errorStr
             return nullptr;
         }
         if (!image->readIn(fd, object.payload, length, errorString))
-            return nullptr;
+            return unreadable();
     }
     return image;
 }

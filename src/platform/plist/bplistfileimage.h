@@ -26,8 +26,13 @@ public:
     static constexpr quint64 MaxObjects = 1 << 16;
     static constexpr quint64 MaxStructureBytes = 64 * 1024 * 1024;
 
-    // nullptr and a message when the file cannot be read or is not a well-formed bplist00 frame.
-    [[nodiscard]] static std::unique_ptr<BinaryFileImage> read(int fd, QString *errorString);
+    // Why read() gave no image.
+    enum class Failure { Unreadable, Malformed };
+
+    // nullptr and a message when the file cannot be read or is not a well-formed bplist00 frame;
+    // `failure` tells the two apart.
+    [[nodiscard]] static std::unique_ptr<BinaryFileImage> read(int fd, QString *errorString,
+                                                               Failure *failure = nullptr);
     ~BinaryFileImage();
     BinaryFileImage(const BinaryFileImage &) = delete;
     BinaryFileImage &operator=(const BinaryFileImage &) = delete;
