@@ -211,7 +211,7 @@ bool Document::openCheck(const std::optional<QString> &storedHost, bool storedOp
     const QString text = u"%1\"%2\"\n\n%3"_s.arg(localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_1"_s),
                                                  storedHost.value_or(u"(null)"_s),
                                                  localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_2"_s));
-    const DocumentError heldElsewhere{localizedString(u"Warning!"_s), text, u""_s};
+    const DocumentError heldElsewhere{localizedString(u"Warning!"_s), text, u""_s, true};
     const AlertRequest alert{AlertRequest::Style::Critical,
                              localizedString(u"Warning!"_s),
                              text,

@@ -11,4 +11,6 @@ struct DocumentError
     QString description;
     QString failureReason;
     QString recoverySuggestion;
+    // The user was asked at opening and chose not to open it: there is nothing more to tell.
+    bool declinedByUser = false;
 };

@@ -247,7 +247,7 @@ void ApplicationController::reportOpenFailure(const QString &path, const Documen
                                               Presentation presentation)
 {
     qCWarning(velloraLog).noquote() << u"Unable to open document: %1, %2"_s.arg(path, describe(error));
-    if (presentation == Presentation::Log)
+    if (presentation == Presentation::Log || error.declinedByUser)
         return;
     AlertRequest alert;
     alert.style = AlertRequest::Style::Critical;

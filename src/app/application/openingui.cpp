@@ -4,6 +4,7 @@
 #include "shell/applicationcontroller.h"
 
 #include <QApplication>
+#include <QPointer>
 
 int OpeningUi::runModalAlert(const AlertRequest &alert)
 {
@@ -14,6 +15,14 @@ void OpeningUi::terminateApplication()
 {
     if (m_application)
         m_application->terminate();
+}
+
+std::function<void()> OpeningUi::applicationTermination() const
+{
+    return [application = QPointer<ApplicationController>(m_application)] {
+        if (application)
+            application->terminate();
+    };
 }
 
 void OpeningUi::beep()

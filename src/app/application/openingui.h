@@ -22,6 +22,7 @@ public:
     std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
     std::optional<QString> chooseExportLocation(const SavePanelRequest &) override { return std::nullopt; }
     void terminateApplication() override;
+    std::function<void()> applicationTermination() const override;
     void beep() override;
 
 private:

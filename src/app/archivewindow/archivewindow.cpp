@@ -400,6 +400,14 @@ void ArchiveWindow::terminateApplication()
     m_application.terminate();
 }
 
+std::function<void()> ArchiveWindow::applicationTermination() const
+{
+    return [application = QPointer<ApplicationController>(&m_application)] {
+        if (application)
+            application->terminate();
+    };
+}
+
 void ArchiveWindow::beep()
 {
     QApplication::beep();

@@ -48,6 +48,7 @@ public:
     std::optional<QString> chooseSaveLocation(const QString &proposedName) override;
     std::optional<QString> chooseExportLocation(const SavePanelRequest &panel) override;
     void terminateApplication() override;
+    std::function<void()> applicationTermination() const override;
     void beep() override;
 
     // The enabled state of every archive command, by the archive's rules.
