@@ -24,7 +24,7 @@ for language in en de; do
             HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
                 LANG="${language}_DE.UTF-8" LANGUAGE="$language" QT_QPA_PLATFORM=offscreen \
                 QT_SCALE_FACTOR="$scale" \
-                "$build/tests/app/vellora_screenshots" "$out" "$language-$theme-${scale}x" "${dark[@]}"
+                "$build/bin/vellora_screenshots" "$out" "$language-$theme-${scale}x" "${dark[@]}"
         done
     done
 done

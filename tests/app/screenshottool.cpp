@@ -100,10 +100,10 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
     if (arguments.contains(u"--dark"_s))
         QApplication::setPalette(darkPalette());
+    VelloraApplication application;
     QApplication::setWindowIcon(QIcon(u":/icons/app/vellora.svg"_s));
     Shooter shooter(arguments.at(1), arguments.at(2));
 
-    VelloraApplication application;
     Document *document = application.controller().newDocument();
     ArchiveWindow *window = application.windows().value(0);
     if (!document || !window)

@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 
 VelloraApplication::VelloraApplication() : m_controller(std::make_unique<ApplicationController>(*this))
 {
+    initAppResources();
     m_controllerPointer = m_controller.get();
 }
 
