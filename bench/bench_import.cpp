@@ -56,6 +56,9 @@ bool writeSamplePdf(const QString &path, int index)
 
 int main(int argc, char *argv[])
 {
+    // Previews and icons need a GUI application; a machine without a display has none to show.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int count = app.arguments().size() > 1 ? app.arguments().at(1).toInt() : 300;
     QTemporaryDir dir;

@@ -87,6 +87,9 @@ template <typename Work> Timing bestOf(int who, Work work)
 
 int main(int argc, char *argv[])
 {
+    // Previews and icons need a GUI application; a machine without a display has none to show.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int count = arguments.size() > 1 ? arguments.at(1).toInt() : 2000;

@@ -17,8 +17,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Opens the archive at `path` as the application does, lets `change` work on it and closes it,
-// which saves. Answers the exit status of `change` unless opening or saving fails.
-int changeArchive(const QString &path, const std::function<int(Document &)> &change)
+// which saves. What `change` reports as done is printed only once that save succeeded. Answers
+// the exit status of `change` unless opening or saving fails.
+int changeArchive(const QString &path, const std::function<int(Document &, QString &done)> &change)
 {
     QString error;
     std::unique_ptr<CliArchive> archive =
@@ -27,11 +28,13 @@ int changeArchive(const QString &path, const std::function<int(Document &)> &cha
         printError(u"Cannot open %1: %2"_s.arg(path, error));
         return exitFailure;
     }
-    const int status = change(archive->document());
+    QString done;
+    const int status = change(archive->document(), done);
     if (!archive->close(&error)) {
-        printError(u"Cannot save %1: %2"_s.arg(path, error));
+        printError(u"Cannot save %1: %2; nothing was changed."_s.arg(path, error));
         return exitFailure;
     }
+    printOut(done);
     return status;
 }
 
@@ -60,7 +63,7 @@ QString describeGroup(const VelloraGroup &group)
 }
 
 int addGroup(Document &document, const QString &title, const QCommandLineParser &parser,
-             const GroupOptions &options)
+             const GroupOptions &options, QString &done)
 {
     CliMainViewUi ui(nullptr);
     MainView mainView(document, ui);
@@ -69,23 +72,23 @@ int addGroup(Document &document, const QString &title, const QCommandLineParser 
     group->setValue(u"groupTitle", title);
     fillGroupSheet(*group, parser, options);
     mainView.closeAddGroupSheet();
-    printOut(u"Added group %1\n"_s.arg(describeGroup(*group)));
+    done = u"Added group %1\n"_s.arg(describeGroup(*group));
     return exitSuccess;
 }
 
 int editGroup(Document &document, const std::shared_ptr<VelloraGroup> &group,
-              const QCommandLineParser &parser, const GroupOptions &options)
+              const QCommandLineParser &parser, const GroupOptions &options, QString &done)
 {
     CliMainViewUi ui(group);
     MainView mainView(document, ui);
     mainView.editGroup();
     fillGroupSheet(*ui.sheetGroup(), parser, options);
     mainView.closeAddGroupSheet();
-    printOut(u"Changed group %1\n"_s.arg(describeGroup(*group)));
+    done = u"Changed group %1\n"_s.arg(describeGroup(*group));
     return exitSuccess;
 }
 
-int deleteGroup(Document &document, const std::shared_ptr<VelloraGroup> &group)
+int deleteGroup(Document &document, const std::shared_ptr<VelloraGroup> &group, QString &done)
 {
     // The confirmation is answered with OK: naming the group on the command line is the choice.
     CliMainViewUi ui(group);
@@ -96,11 +99,12 @@ int deleteGroup(Document &document, const std::shared_ptr<VelloraGroup> &group)
         printError(u"Cannot delete group %1: %2"_s.arg(describeGroup(*group), ui.problems().join(u' ')));
         return exitFailure;
     }
-    printOut(u"Deleted group %1 with %2 records\n"_s.arg(describeGroup(*group)).arg(records));
+    done = u"Deleted group %1 with %2 records\n"_s.arg(describeGroup(*group), QString::number(records));
     return exitSuccess;
 }
 
-int moveGroup(Document &document, const std::shared_ptr<VelloraGroup> &group, const QString &indexText)
+int moveGroup(Document &document, const std::shared_ptr<VelloraGroup> &group, const QString &indexText,
+              QString &done)
 {
     const VelloraGroupList groups = document.allGroups();
     bool valid = false;
@@ -115,7 +119,7 @@ int moveGroup(Document &document, const std::shared_ptr<VelloraGroup> &group, co
     CliMainViewUi ui(group);
     MainView mainView(document, ui);
     mainView.moveGroupsFromIndexes({from}, index > from ? index + 1 : index);
-    printOut(u"Moved group %1 to index %2\n"_s.arg(describeGroup(*group)).arg(index));
+    done = u"Moved group %1 to index %2\n"_s.arg(describeGroup(*group), QString::number(index));
     return exitSuccess;
 }
 
@@ -149,9 +153,9 @@ int runGroup(const QStringList &arguments)
         return exitUsage;
     }
     const QString name = positional->at(2);
-    return changeArchive(positional->at(1), [&](Document &document) {
+    return changeArchive(positional->at(1), [&](Document &document, QString &done) {
         if (action == u"add")
-            return addGroup(document, name, parser, options);
+            return addGroup(document, name, parser, options, done);
         QString error;
         const std::shared_ptr<VelloraGroup> group = resolveGroup(document, name, &error);
         if (!group) {
@@ -159,10 +163,10 @@ int runGroup(const QStringList &arguments)
             return exitFailure;
         }
         if (action == u"edit")
-            return editGroup(document, group, parser, options);
+            return editGroup(document, group, parser, options, done);
         if (action == u"rm")
-            return deleteGroup(document, group);
-        return moveGroup(document, group, positional->at(3));
+            return deleteGroup(document, group, done);
+        return moveGroup(document, group, positional->at(3), done);
     });
 }
 
@@ -174,7 +178,7 @@ int runMove(const QStringList &arguments)
     const std::optional<QStringList> positional = command.parse(arguments, 3);
     if (!positional || command.helpShown())
         return positional ? exitSuccess : exitUsage;
-    return changeArchive(positional->at(0), [&](Document &document) {
+    return changeArchive(positional->at(0), [&](Document &document, QString &done) {
         QString error;
         const std::shared_ptr<VelloraDocument> record = resolveRecord(document, positional->at(1), &error);
         const std::shared_ptr<VelloraGroup> group =
@@ -189,8 +193,8 @@ int runMove(const QStringList &arguments)
             printError(u"%1 is in group %2 already."_s.arg(record->title(), group->groupTitle()));
             return exitFailure;
         }
-        printOut(
-            u"Moved %1 (%2) to group %3\n"_s.arg(record->title(), record->uniqueID(), describeGroup(*group)));
+        done = (u"Moved %1 (%2) to group %3\n"_s.arg(record->title(), record->uniqueID(),
+                                                     describeGroup(*group)));
         return exitSuccess;
     });
 }

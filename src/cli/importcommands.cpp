@@ -9,9 +9,10 @@
 #include "manage/mainview.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
+#include "model/vellorapreferences.h"
+#include "platform/system/localpath.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -62,9 +63,9 @@ int runImport(const QStringList &arguments)
 
     const QString path = positional->constFirst();
     const QStringList files = positional->mid(1);
-    const bool folderGroup = files.size() == 1 && QFileInfo(files.constFirst()).isDir();
+    const bool folderGroup = files.size() == 1 && localPathState(files.constFirst()).isDirectory;
     for (const QString &file : files) {
-        if (!folderGroup && QFileInfo(file).isDir()) {
+        if (!folderGroup && localPathState(file).isDirectory) {
             printError(
                 u"%1 is a folder; a folder becomes a group of its own and is imported alone."_s.arg(file));
             return exitUsage;
@@ -74,6 +75,20 @@ int runImport(const QStringList &arguments)
         printError(u"A folder becomes a new group; --group does not go with it."_s);
         return exitUsage;
     }
+    const bool batch = folderGroup || files.size() > 1;
+    if (batch && command.parser().isSet(options.title)) {
+        printError(u"--title names a single record; a batch keeps each file's name as its title."_s);
+        return exitUsage;
+    }
+    bool slipIsNumber = false;
+    if (batch && command.parser().isSet(options.slip)) {
+        (void)command.parser().value(options.slip).toLongLong(&slipIsNumber);
+        if (!slipIsNumber) {
+            printError(
+                u"--slip on a batch is the first running voucher number and must be a whole number."_s);
+            return exitUsage;
+        }
+    }
     QString error;
     std::unique_ptr<CliArchive> archive =
         CliArchive::open(path, CliArchive::Access::ReadWrite, false, &error);
@@ -82,6 +97,11 @@ int runImport(const QStringList &arguments)
         return exitFailure;
     }
     Document &document = archive->document();
+    if (batch && command.parser().isSet(options.slip) && !document.preferences()->autoVoucherNumbering()) {
+        printError(u"--slip on a batch sets the first running voucher number, which only automatic "
+                   u"numbering gives; it is off in this archive."_s);
+        return exitUsage;
+    }
     std::shared_ptr<VelloraGroup> group;
     if (!folderGroup) {
         group = resolveGroup(document,
@@ -103,22 +123,26 @@ int runImport(const QStringList &arguments)
     else
         mainView.receivedDroppedFiles(files);
     ui.waitForSheet();
+    // What was archived is said only once the archive holding it is saved.
     int status = exitSuccess;
+    QString report;
     if (ui.sheetRecord()) {
         completeSingleSheet(mainView, *ui.sheetRecord(), command.parser(), options);
-        printOut(u"Archived %1 as %2\n"_s.arg(files.constFirst(), ui.sheetRecord()->uniqueID()));
+        report =
+            u"Archived %1 as %2\n"_s.arg(displayedPath(files.constFirst()), ui.sheetRecord()->uniqueID());
     } else if (ui.batchSheetOpened()) {
         completeBatchSheet(mainView, command.parser(), options);
-        for (const QString &problem : mainView.unreadableBatchFiles())
-            printError(u"Not archived: %1"_s.arg(problem));
+        for (const QString &problem : mainView.skippedBatchFiles() + mainView.unreadableBatchFiles())
+            printError(u"Not archived: %1"_s.arg(displayedPath(problem)));
+        const qsizetype archived = mainView.batchArrayCount();
+        const QString count = archived == 1 ? u"1 file"_s : u"%1 files"_s.arg(archived);
         if (folderGroup) {
-            printOut(u"Archived %1 files into the new group %2 (%3)\n"_s.arg(mainView.batchArrayCount())
-                         .arg(ui.currentGroup()->groupTitle(), ui.currentGroup()->databaseObjectUniqueID()));
+            report = u"Archived %1 into the new group %2 (%3)\n"_s.arg(
+                count, ui.currentGroup()->groupTitle(), ui.currentGroup()->databaseObjectUniqueID());
         } else {
-            printOut(u"Archived %1 of %2 files\n"_s.arg(mainView.batchArrayCount()).arg(files.size()));
+            report = u"Archived %1 of %2 files\n"_s.arg(archived).arg(files.size());
         }
-        if ((!folderGroup && mainView.batchArrayCount() != files.size()) ||
-            !mainView.unreadableBatchFiles().isEmpty())
+        if ((!folderGroup && archived != files.size()) || !mainView.unreadableBatchFiles().isEmpty())
             status = exitFailure;
     } else {
         printError(u"Nothing was archived: %1"_s.arg(ui.problems().join(u"; "_s)));
@@ -129,9 +153,10 @@ int runImport(const QStringList &arguments)
                      qlonglong(folderGroup ? mainView.batchArrayCount() : files.size()),
                      double(timer.elapsed()) / 1000.0);
     if (!archive->close(&error)) {
-        printError(u"Cannot save %1: %2"_s.arg(path, error));
+        printError(u"Cannot save %1: %2; nothing was archived."_s.arg(path, error));
         return exitFailure;
     }
+    printOut(report);
     return status;
 }
 

@@ -1,5 +1,6 @@
 // vellora-cli: the archive's operations from the command line.
 #include "cli/command.h"
+#include "platform/system/localpath.h"
 
 #include <QGuiApplication>
 
@@ -10,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands(),
-                                                  recordCommands(), searchCommands(), logPdfCommands()};
+                                                 recordCommands(),  searchCommands(), logPdfCommands()};
 
 void printUsage(FILE *stream)
 {
@@ -36,7 +37,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"Vellora"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLORA_VERSION));
 
-    QStringList arguments = QCoreApplication::arguments();
+    // As the file system has them: a file name that is not valid UTF-8 still names its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeLocalPath(argv[i]));
     if (arguments.size() < 2 || arguments.at(1) == u"--help" || arguments.at(1) == u"-h" ||
         arguments.at(1) == u"help") {
         printUsage(stdout);

@@ -84,22 +84,23 @@ void waitForDelayedTags()
     loop.exec();
 }
 
-// Reports the alerts the operation showed, then closes (and for a changed archive, saves) it.
+// Reports the alerts the operation showed, then closes (and for a changed archive, saves) it;
+// what was done is said only once that save succeeded.
 int finish(Session &session, const QString &path, const QString &done)
 {
-    int status = exitSuccess;
-    if (!session.ui->problems().isEmpty()) {
+    const bool failed = !session.ui->problems().isEmpty();
+    if (failed)
         printError(session.ui->problems().join(u"\n"_s));
-        status = exitFailure;
-    } else if (!done.isEmpty()) {
-        printOut(done + u'\n');
-    }
     QString error;
     if (!session.archive->close(&error)) {
         printError(u"Cannot save %1: %2"_s.arg(path, error));
         return exitFailure;
     }
-    return status;
+    if (failed)
+        return exitFailure;
+    if (!done.isEmpty())
+        printOut(done + u'\n');
+    return exitSuccess;
 }
 
 int runEdit(const QStringList &arguments)

@@ -76,6 +76,13 @@ QString sealMismatchFacts(const QList<SealMismatch> &mismatches)
     return lines;
 }
 
+// The verdict of the last verification; "(null)", as for an absent value, when none ran.
+QString verdictText(const Document &document)
+{
+    const QString verdict = document.integrityString();
+    return verdict.isNull() ? objectDescription(QVariant()) : verdict;
+}
+
 // The earliest and latest time stamp among the entries; absent for an empty log.
 std::pair<QVariant, QVariant> logPeriod(const VelloraLogObjectList &entries)
 {
@@ -162,7 +169,7 @@ QByteArray completeLogPDF(const Document &document)
     items.push_back(
         item(u"%1: %2\n%3: %4"_s.arg(localizedString(u"LOG_DATABASE_CREATED"_s),
                                      dateText(mediumDates, container->databaseObjectCreationDate()),
-                                     localizedString(u"LOG_DATABASE_STATE"_s), document.integrityString()) +
+                                     localizedString(u"LOG_DATABASE_STATE"_s), verdictText(document)) +
                  sealMismatchFacts(document.sealMismatches()),
              styles.archiveFacts, 116, 36));
     auto heading = item(localizedString(u"COMPLETE_LOG"_s), styles.heading, 72);

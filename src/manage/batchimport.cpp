@@ -1,6 +1,7 @@
 // The roads that bring several files into the archive at once and end in the batch sheet.
 #include "integrity/auditlog.h"
 #include "localize/localizedstring.h"
+#include "manage/archivepackage.h"
 #include "manage/mainview.h"
 #include "manage/mainviewui.h"
 #include "manage/recordbuilder.h"
@@ -10,11 +11,11 @@
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "platform/system/delays.h"
+#include "platform/system/localpath.h"
 #include "platform/system/systemlog.h"
 #include "values/stringconversions.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,7 @@ void MainView::buildBatchRecords(const QStringList &paths)
     m_batchDocuments.clear();
     m_batch.tagsBatchDocuments.clear();
     m_unreadableBatchFiles.clear();
+    m_skippedBatchFiles.clear();
     const std::shared_ptr<VelloraGroup> group = currentGroup();
     QElapsedTimer sinceProgress;
     sinceProgress.start();
@@ -62,13 +64,20 @@ void MainView::buildBatchRecords(const QStringList &paths)
             sinceProgress.restart();
         }
         const QString &path = paths.at(index);
-        const QFileInfo file(path);
-        // Missing entries, folders and packages are left out without a word; a link that leads
-        // nowhere (or round in a loop) is there for the user to see, so it is reported.
-        if (!file.exists() && !file.isSymLink())
+        const LocalPathState file = localPathState(path);
+        // Missing entries, folders and packages are left out without an alert, but named among the
+        // files left out; a link that leads nowhere (or round in a loop) is there for the user to
+        // see, so it is reported as unreadable.
+        if (!file.exists && !file.isLink) {
+            m_skippedBatchFiles.append(u"%1: there is no such file"_s.arg(path));
             continue;
-        if (file.isDir())
+        }
+        if (file.isDirectory) {
+            m_skippedBatchFiles.append(isArchivePackage(path)
+                                           ? u"%1: an archive package is not imported"_s.arg(path)
+                                           : u"%1: a folder is not imported"_s.arg(path));
             continue;
+        }
         QString error;
         if (const auto record = velloraForURL(m_document, path, group, &error)) {
             m_batchDocuments.append(record);

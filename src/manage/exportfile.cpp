@@ -2,6 +2,7 @@
 
 #include "localize/localizedstring.h"
 #include "model/velloradocument.h"
+#include "platform/filewrapper/filename.h"
 #include "platform/system/durablewrite.h"
 #include "values/objectdescription.h"
 #include "values/stringconversions.h"
@@ -127,6 +128,28 @@ private:
     QByteArray m_path;
 };
 
+// The file being written, which remembers why a write fell short: a write that the disk took only
+// part of before it filled up reports no error of its own, and the copy must not then be taken
+// for a damaged source.
+class TargetFile final : public QFile
+{
+public:
+    int writeError() const { return m_writeError; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        errno = 0;
+        const qint64 written = QFile::writeData(data, size);
+        if (written != size && m_writeError == 0)
+            m_writeError = errno != 0 ? errno : EIO;
+        return written;
+    }
+
+private:
+    int m_writeError = 0;
+};
+
 ExportFileResult failed(const QString &path, int error)
 {
     return {ExportFileResult::Outcome::Failed, path, systemError(error)};
@@ -136,8 +159,9 @@ ExportFileResult failed(const QString &path, int error)
 
 QString ExportFileName::numbered(int number) const
 {
-    const QString numberedBase = number > 1 ? u"%1 (%2)"_s.arg(base).arg(number) : base;
-    return extension.isEmpty() ? numberedBase : numberedBase + u'.' + extension;
+    const QString numberPart = number > 1 ? u" (%1)"_s.arg(number) : QString();
+    const QString suffix = extension.isEmpty() ? numberPart : numberPart + u'.' + extension;
+    return vellora::fitFileName(base, suffix);
 }
 
 ExportFileName exportedCopyName(const VelloraDocument &record)
@@ -168,11 +192,13 @@ ExportFileResult writeExportFile(const QString &folder, const ExportFileName &na
     if (!file.create(folder, &error))
         return failed(first, error);
     {
-        QFile device;
+        TargetFile device;
         if (!file.openDevice(device, &error))
             return failed(first, error);
         errno = 0;
         if (!fill(device)) {
+            if (device.writeError() != 0)
+                return failed(first, device.writeError());
             if (device.error() == QFileDevice::NoError)
                 return {ExportFileResult::Outcome::Corrupted, first, {}};
             return failed(first, errno ? errno : EIO);

@@ -10,6 +10,7 @@ class VelloraDocument;
 
 // The name of an exported file, its base and extension apart so that a taken name can be
 // numbered before the extension: "Invoice.pdf", "Invoice (2).pdf", "Invoice (3).pdf", …
+// A name too long for the file system has its base shortened; number and extension stay.
 struct ExportFileName
 {
     QString base;

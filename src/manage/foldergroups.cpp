@@ -1,11 +1,13 @@
 // A folder on disk made into a new group whose files come in as a batch.
 #include "localize/localizedstring.h"
+#include "manage/archivepackage.h"
 #include "manage/mainview.h"
 #include "manage/mainviewui.h"
 #include "model/velloragroup.h"
 #include "package/document.h"
 #include "platform/system/delays.h"
 #include "platform/system/folderlisting.h"
+#include "platform/system/localpath.h"
 #include "platform/system/systemlog.h"
 
 #include <QDir>
@@ -33,6 +35,11 @@ void MainView::createFolderGroupFromFolderPath(const QString &path)
 
 void MainView::startFolderGroup(const QString &path, std::chrono::milliseconds delay)
 {
+    // An archive package, even the open archive, is one document of its own and no folder of files.
+    if (isArchivePackage(path)) {
+        refuseFileFormat();
+        return;
+    }
     m_isFolderGroupBatchAction = true;
     m_ui.setBusy(true);
     // The busy indicator is drawn before the folder is read.
@@ -56,8 +63,8 @@ void MainView::buildFolderGroup(const QString &path)
     }
     const std::shared_ptr<VelloraGroup> group = createGroup();
     const QString folder = QDir::cleanPath(path);
-    const QString name = QFileInfo(folder).fileName();
-    group->setGroupTitle(name.isEmpty() ? folder : name);
+    const QString name = displayedPath(QFileInfo(folder).fileName());
+    group->setGroupTitle(name.isEmpty() ? displayedPath(folder) : name);
     appendGroup(group);
 
     m_document.checkForFilesWrapper();

@@ -44,12 +44,21 @@ void MainView::refuseFileFormat()
     m_ui.setBusy(false);
 }
 
-void MainView::saveArchive()
+bool MainView::saveArchive()
 {
     m_document.updateChangeCount(Document::ChangeDone);
     QString error;
-    // A failed save is logged by the controller; the edited mark stays and the next save retries.
-    (void)m_document.saveDocument(&error);
+    if (m_document.saveDocument(&error))
+        return true;
+    // The user who closes the save panel of a new archive knows that it was not saved.
+    if (error == localizedString(u"SAVE_CANCELLED"_s))
+        return false;
+    // The road goes on: what it brought in stays in memory, marked as changed, for the next save.
+    m_ui.runAlert({AlertRequest::Style::Warning,
+                   localizedString(u"Error!"_s),
+                   u"%1\n\n(%2)"_s.arg(localizedString(u"ARCHIVE_NOT_SAVED_ALERT"_s), error),
+                   {localizedString(u"OK"_s)}});
+    return false;
 }
 
 void MainView::appendToCurrentGroup(const VelloraDocumentList &records)

@@ -70,6 +70,9 @@ public:
     void createFolderGroupFromFolderPath(const QString &path);
     // Files of the last batch that could not be read, each with the reason; they were left out.
     const QStringList &unreadableBatchFiles() const { return m_unreadableBatchFiles; }
+    // Paths of the last batch that were left out without an alert (missing, folders, packages),
+    // each with the reason.
+    const QStringList &skippedBatchFiles() const { return m_skippedBatchFiles; }
     // The container's groups at `indexes` moved as one block to the drop row `toIndex`; answers
     // the rows where they now stand.
     QList<qsizetype> moveGroupsFromIndexes(const QList<qsizetype> &indexes, qsizetype toIndex);
@@ -119,7 +122,8 @@ Q_SIGNALS:
 private:
     bool refuseBeforeFirstSave();
     void refuseFileFormat();
-    void saveArchive();
+    // Saves the archive; a failure is shown with its reason and the changes stay marked.
+    bool saveArchive();
     std::shared_ptr<VelloraDocument> buildSingleRecord(const QString &path);
     std::shared_ptr<VelloraDocument> importSingleFile(const QString &path);
     void appendToCurrentGroup(const VelloraDocumentList &records);
@@ -148,6 +152,9 @@ private:
     BatchFields m_batch;
     bool m_isFolderGroupBatchAction = false;
     QStringList m_unreadableBatchFiles;
+    QStringList m_skippedBatchFiles;
+    // The scanned record whose sheet is open: it was logged as created before the sheet opened.
+    std::shared_ptr<VelloraDocument> m_scanRecord;
     SortDescriptor m_sortDescriptor;
     SummaryBuilder m_summaryBuilder;
 };

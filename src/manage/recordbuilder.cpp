@@ -6,10 +6,12 @@
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "platform/filewrapper/beneathopen.h"
+#include "platform/filewrapper/filename.h"
 #include "platform/filewrapper/filewrapper.h"
 #include "platform/preview/filekind.h"
 #include "platform/preview/previews.h"
 #include "platform/system/filetags.h"
+#include "platform/system/localpath.h"
 #include "platform/text/contentstring.h"
 #include "platform/text/regularfile.h"
 #include "values/md5.h"
@@ -30,6 +32,14 @@ bool fail(QString *errorString, const QString &message)
     return false;
 }
 
+// The archive could not take the file's bytes, which were read.
+bool failToStore(QString *errorString, ImportFailure *failure, const QString &message)
+{
+    if (failure)
+        *failure = ImportFailure::NotStored;
+    return fail(errorString, message);
+}
+
 qreal screenPixelRatio()
 {
     const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -45,6 +55,20 @@ std::pair<QString, QString> nameAndExtension(const QFileInfo &file)
     if (name.isEmpty())
         return {file.fileName(), QString(u""_s)};
     return {name, extension};
+}
+
+// The preview beside the entry: its name with ".png" added, the name shortened when that would
+// be too long for the file system, and never the entry's own name.
+QString previewFileName(const QString &name)
+{
+    // A shortened name that ends in ".png" could come out as the name itself; it cannot end in
+    // both "_.png" and "-.png".
+    QString preview = vellora::fitFileName(name, u".png");
+    if (preview == name)
+        preview = vellora::fitFileName(name, u"_.png");
+    if (preview == name)
+        preview = vellora::fitFileName(name, u"-.png");
+    return preview;
 }
 
 void setFileAttributes(VelloraDocument &record, const QFileInfo &file)
@@ -69,8 +93,10 @@ void setFileAttributes(VelloraDocument &record, const QFileInfo &file)
 
 std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString &path,
                                                const std::shared_ptr<VelloraGroup> &currentGroup,
-                                               QString *errorString)
+                                               QString *errorString, ImportFailure *failure)
 {
+    if (failure)
+        *failure = ImportFailure::Unreadable;
     // Opened first: anything but a regular file (a FIFO, a device, a link to one) is refused
     // before a reader could block on it.
     QFile source;
@@ -79,56 +105,69 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
         fail(errorString, openError);
         return nullptr;
     }
+    // A name that is not valid UTF-8 cannot go through Qt's file classes; the readers then reach
+    // the file through the descriptor opened above, and the record shows the name as best it can.
+    const QString readable = hasUndecodedBytes(path) ? u"/proc/self/fd/%1"_s.arg(source.handle()) : path;
     const std::shared_ptr<VelloraPreferences> settings = document.preferences();
-    const QFileInfo file(path);
     auto record = VelloraDocument::create();
     record->setParent(currentGroup.get());
     if (settings->autoLockDocuments())
         record->setIsLocked(true);
 
-    const auto [name, extension] = nameAndExtension(file);
+    const auto [name, extension] = nameAndExtension(QFileInfo(displayedPath(path)));
     record->setName(name);
     record->setTitle(name);
     record->setExtension(extension);
-    record->setFileKind(vellora::preview::fileKindForFile(path));
-    setFileAttributes(*record, file);
+    record->setFileKind(vellora::preview::fileKindForFile(readable));
+    setFileAttributes(*record, QFileInfo(readable));
     if (settings->readFinderTags()) {
-        const std::optional<QStringList> tags = readFileTags(path);
+        const std::optional<QStringList> tags = readFileTags(readable);
         if (tags && !tags->isEmpty())
             record->setTags(record->tags() + *tags);
     }
-    record->setContentString(vellora::text::contenStringFromURL(path, extension));
+    record->setContentString(vellora::text::contenStringFromURL(readable, extension));
 
     // Read once, in chunks: the same bytes are fingerprinted and streamed into the entry, which
     // goes to an unnamed file beside the package until a save gives it its place.
     const qreal pixelRatio = screenPixelRatio();
-    const QByteArray quickLook = vellora::preview::quickLookFromURL(path, pixelRatio);
+    const QByteArray quickLook = vellora::preview::quickLookFromURL(readable, pixelRatio);
     QString error;
     const std::shared_ptr<vellora::beneath::FileDescriptor> staged =
         FileWrapper::createUnnamedFile(document.packagePath(), &error);
+    if (!staged) {
+        failToStore(errorString, failure,
+                    u"\"%1\" could not be archived: %2"_s.arg(displayedPath(path), error));
+        return nullptr;
+    }
     QString digest;
-    if (!staged ||
-        !writePackageEntry(source.handle(), quickLook, vellora::preview::fileIconFromURL(path, pixelRatio),
-                           staged->fd(), &digest, &error)) {
-        fail(errorString, u"\"%1\" could not be archived: %2"_s.arg(path, error));
+    bool targetFailed = false;
+    if (!writePackageEntry(source.handle(), quickLook,
+                           vellora::preview::fileIconFromURL(readable, pixelRatio), staged->fd(), &digest,
+                           &error, &targetFailed)) {
+        const QString message = u"\"%1\" could not be archived: %2"_s.arg(displayedPath(path), error);
+        if (targetFailed)
+            failToStore(errorString, failure, message);
+        else
+            fail(errorString, message);
         return nullptr;
     }
     record->setString(saltedMd5StringFromDigest(digest, document.sealSalt()));
 
+    const QString previewName = previewFileName(name);
     const FileWrapper::Pointer entry = FileWrapper::fileAt(staged, &error);
     const FileWrapper::Pointer folder = FileWrapper::directory();
     if (!entry || !folder->addChild(name, entry, &error) ||
-        !folder->addChild(name + u".png"_s, FileWrapper::regularFile(quickLook), &error)) {
-        fail(errorString, error);
+        !folder->addChild(previewName, FileWrapper::regularFile(quickLook), &error)) {
+        failToStore(errorString, failure, error);
         return nullptr;
     }
     document.checkForFilesWrapper();
     if (!document.filesFileWrapper()->addChild(record->uniqueID(), folder, &error)) {
-        fail(errorString, error);
+        failToStore(errorString, failure, error);
         return nullptr;
     }
     record->setPath(u"Files/%1/%2"_s.arg(record->uniqueID(), name));
-    record->setIconPath(record->path() + u".png"_s);
+    record->setIconPath(u"Files/%1/%2"_s.arg(record->uniqueID(), previewName));
     return record;
 }
 

@@ -8,13 +8,14 @@
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "platform/system/delays.h"
+#include "platform/system/localpath.h"
 #include "platform/system/systemlog.h"
 
 #include "localize/localizedstring.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -33,14 +34,14 @@ void MainView::receivedDroppedFiles(const QStringList &paths)
         buildBatch(paths);
         return;
     }
-    const QFileInfo file(paths.constFirst());
+    const LocalPathState file = localPathState(paths.constFirst());
     // Folders, and packages that show as one file, are not archived.
-    if (!file.exists() || file.isDir()) {
+    if (!file.exists || file.isDirectory) {
         m_ui.beep();
         return;
     }
     m_ui.setBusy(true);
-    const std::shared_ptr<VelloraDocument> record = buildSingleRecord(file.filePath());
+    const std::shared_ptr<VelloraDocument> record = buildSingleRecord(paths.constFirst());
     if (!record)
         return;
     saveArchive();
@@ -64,27 +65,36 @@ void MainView::addDocument()
 void MainView::addScanDocumentWithURL(const QString &path)
 {
     m_ui.setBusy(true);
-    QTimer::singleShot(scaledDelay(360ms), this, [this, path] {
-        // A scanned page is logged at once, whatever the sheet's answer.
-        if (const std::shared_ptr<VelloraDocument> record = importSingleFile(path))
-            createLogObjectForDocument(m_document, *record, AuditLogCreated);
+    // The record the scan became, if it became one; the save step needs to know.
+    auto scanned = std::make_shared<std::shared_ptr<VelloraDocument>>();
+    QTimer::singleShot(scaledDelay(360ms), this, [this, path, scanned] {
+        // A scanned page is logged at once, whatever the sheet's answer; a Cancel logs its deletion.
+        *scanned = importSingleFile(path);
+        if (*scanned)
+            createLogObjectForDocument(m_document, **scanned, AuditLogCreated);
+        m_scanRecord = *scanned;
     });
-    QTimer::singleShot(scaledDelay(360ms), this, [this, path] {
-        saveArchive();
-        QFile::remove(path);
+    QTimer::singleShot(scaledDelay(360ms), this, [this, path, scanned] {
+        // The scanned file is the only copy until its record is in the saved archive.
+        if (saveArchive() && *scanned)
+            ::unlink(encodeLocalPath(path).constData());
     });
 }
 
 std::shared_ptr<VelloraDocument> MainView::buildSingleRecord(const QString &path)
 {
     QString error;
-    const std::shared_ptr<VelloraDocument> record = velloraForURL(m_document, path, currentGroup(), &error);
+    ImportFailure failure = ImportFailure::Unreadable;
+    const std::shared_ptr<VelloraDocument> record =
+        velloraForURL(m_document, path, currentGroup(), &error, &failure);
     if (!record) {
         qCWarning(velloraLog, "Import failed: %s", qUtf8Printable(error));
-        m_ui.runAlert({AlertRequest::Style::Critical,
-                       localizedString(u"Error!"_s),
-                       localizedString(u"FILE_NOT_READABLE"_s),
-                       {localizedString(u"OK"_s)}});
+        // A file that was read but could not be stored (a full disk) is no unreadable file.
+        const QString text = failure == ImportFailure::NotStored
+                                 ? u"%1\n\n(%2)"_s.arg(localizedString(u"FILE_NOT_STORED"_s), error)
+                                 : localizedString(u"FILE_NOT_READABLE"_s);
+        m_ui.runAlert(
+            {AlertRequest::Style::Critical, localizedString(u"Error!"_s), text, {localizedString(u"OK"_s)}});
         m_ui.setBusy(false);
         return nullptr;
     }
@@ -96,7 +106,7 @@ std::shared_ptr<VelloraDocument> MainView::buildSingleRecord(const QString &path
 std::shared_ptr<VelloraDocument> MainView::importSingleFile(const QString &path)
 {
     m_document.checkForFilesWrapper();
-    if (QFileInfo(path).isDir()) {
+    if (localPathState(path).isDirectory) {
         refuseFileFormat();
         return nullptr;
     }
@@ -127,6 +137,7 @@ void MainView::closeAddDocumentSheet()
     Q_EMIT searchResetRequested();
     if (const std::shared_ptr<VelloraDocument> record = m_ui.selectedDocument())
         createLogObjectForDocument(m_document, *record, AuditLogCreated);
+    m_scanRecord.reset();
     m_ui.endSheet(1);
 }
 
@@ -141,7 +152,11 @@ void MainView::cancelAddDocumentSheet()
         Q_EMIT documentCountChanged(group);
         // Its stored folder goes with the next save, as a cancelled batch's do.
         m_document.deleteIDSArray().append(record->uniqueID());
+        // A scan was logged as created at once; the log must not go on claiming its file.
+        if (record == m_scanRecord)
+            createLogObjectForDocument(m_document, *record, AuditLogDeleted);
     }
+    m_scanRecord.reset();
     const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
     if (settings->autoVoucherNumbering())
         settings->setVoucherNumber(settings->voucherNumber() - 1);

@@ -85,5 +85,17 @@ void cancelValuesChanged(ParentNode *parent)
 
 ParentNode::~ParentNode()
 {
+    if (m_link)
+        m_link->store(nullptr, std::memory_order_release);
     cancelValuesChanged(this);
+}
+
+ParentNode::Link ParentNode::link()
+{
+    // Children may be attached from more than one thread; links are made rarely, once per parent.
+    static QMutex linkMutex;
+    const QMutexLocker locker(&linkMutex);
+    if (!m_link)
+        m_link = std::make_shared<std::atomic<ParentNode *>>(this);
+    return m_link;
 }

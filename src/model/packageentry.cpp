@@ -191,8 +191,10 @@ void putUnsigned(uchar *at, quint64 value, unsigned width)
 } // namespace
 
 bool writePackageEntry(int sourceFd, const QByteArray &quickLook, const std::optional<QByteArray> &fileIcon,
-                       int targetFd, QString *digest, QString *errorString)
+                       int targetFd, QString *digest, QString *errorString, bool *targetFailed)
 {
+    if (targetFailed)
+        *targetFailed = false;
     using namespace vellora;
     struct stat before
     {
@@ -241,6 +243,8 @@ bool writePackageEntry(int sourceFd, const QByteArray &quickLook, const std::opt
         QString reason;
         if (beneath::writeAll(targetFd, bytes.data(), bytes.size(), &reason))
             return true;
+        if (targetFailed)
+            *targetFailed = true;
         return fail(errorString, u"the entry could not be written: %1"_s.arg(reason));
     };
     Md5Stream md5;

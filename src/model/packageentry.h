@@ -42,7 +42,8 @@ std::optional<PackageEntryLayout> locatePackageEntry(QByteArrayView bytes, QStri
 // to its end) to `targetFd`: the same bytes as encodePackageEntry(), with the file's bytes
 // streamed through in chunks and hashed on the way; `digest` gets their md5String. Fails, with
 // a message, when the source does not keep its size and modification time while it is read,
-// so that a file changed during the import is never stored torn.
+// so that a file changed during the import is never stored torn. `targetFailed` learns whether
+// it was writing to `targetFd` that failed (a full disk), not reading the file.
 [[nodiscard]] bool writePackageEntry(int sourceFd, const QByteArray &quickLook,
                                      const std::optional<QByteArray> &fileIcon, int targetFd, QString *digest,
-                                     QString *errorString = nullptr);
+                                     QString *errorString = nullptr, bool *targetFailed = nullptr);

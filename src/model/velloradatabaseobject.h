@@ -39,8 +39,16 @@ public:
     // Starts the change propagation: the parent hears of it one event-loop turn later.
     void valuesChanged() override;
 
-    ParentNode *parent() const { return m_parent.load(std::memory_order_acquire); }
-    void setParent(ParentNode *parent) { m_parent.store(parent, std::memory_order_release); }
+    // nullptr once the parent is destroyed.
+    ParentNode *parent() const
+    {
+        const Link link = m_parent.load(std::memory_order_acquire);
+        return link ? link->load(std::memory_order_acquire) : nullptr;
+    }
+    void setParent(ParentNode *parent)
+    {
+        m_parent.store(parent ? parent->link() : nullptr, std::memory_order_release);
+    }
     ArchiveController *document() const override;
 
     QString databaseObjectUniqueID() const;
@@ -75,7 +83,7 @@ protected:
 private:
     std::unique_ptr<FieldSlot[]> m_values;
     qsizetype m_fieldCount;
-    std::atomic<ParentNode *> m_parent = nullptr;
+    std::atomic<Link> m_parent;
     std::atomic<quint64> m_changeStamp;
 };
 

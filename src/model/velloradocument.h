@@ -129,7 +129,8 @@ public:
     static QString applicationSupportDirectory();
     // Writes a fresh plain copy for the preview and answers its path (empty when it cannot be).
     QString previewItemURL() const;
-    // A plain copy for dragging the record out, written only when none exists yet; answers its
-    // path (empty when the record's name cannot name a file).
+    // A plain copy for dragging the record out, in a folder of its own named by its identifier,
+    // written only when none exists there yet; answers its path (empty when the record's
+    // identifier or name cannot name a file).
     QString fileRepresentationPath() const;
 };

@@ -31,16 +31,15 @@ QString inPackage(const ArchiveController *archive, const QString &relativePath)
     return archive->packagePath() + u'/' + relativePath;
 }
 
-// The plain copy's path in the application-support folder, or empty when name and extension do
-// not make one plain file name there.
-QString plainCopyPath(const VelloraDocument &record)
+// The plain copy's path in `folder`, named from name and extension (the name shortened when
+// the whole is too long for a file name), or empty when they do not make one plain file name.
+QString plainCopyPath(const VelloraDocument &record, const QString &folder)
 {
-    const QString fileName = u"%1.%2"_s.arg(objectDescription(record.value(u"name")),
-                                            objectDescription(record.value(u"extension")));
-    if (!vellora::isValidFileName(fileName))
+    const QString extension = u"."_s + objectDescription(record.value(u"extension"));
+    const QString fileName = vellora::fitFileName(objectDescription(record.value(u"name")), extension);
+    if (folder.isEmpty() || !vellora::isValidFileName(fileName))
         return {};
-    const QString folder = VelloraDocument::applicationSupportDirectory();
-    return folder.isEmpty() ? QString() : folder + u'/' + fileName;
+    return folder + u'/' + fileName;
 }
 
 QString stateLine(bool valid)
@@ -166,7 +165,7 @@ QString VelloraDocument::applicationSupportDirectory()
 
 QString VelloraDocument::previewItemURL() const
 {
-    const QString copy = plainCopyPath(*this);
+    const QString copy = plainCopyPath(*this, applicationSupportDirectory());
     if (copy.isEmpty())
         return {};
     // A copy that cannot be made must not leave an earlier record's file under this name.
@@ -177,7 +176,14 @@ QString VelloraDocument::previewItemURL() const
 
 QString VelloraDocument::fileRepresentationPath() const
 {
-    const QString copy = plainCopyPath(*this);
+    // Each record has a folder of its own, so that a drag never hands over another record's file
+    // of the same name; its own copy, once written whole, is reused.
+    const QString identifier = uniqueID();
+    const QString support = applicationSupportDirectory();
+    if (support.isEmpty() || !vellora::isValidFileName(identifier))
+        return {};
+    const QString folder = support + u'/' + identifier;
+    const QString copy = QDir().mkpath(folder) ? plainCopyPath(*this, folder) : QString();
     if (copy.isEmpty() || QFileInfo::exists(copy))
         return copy;
     if (!copyStoredData(*this, copy))

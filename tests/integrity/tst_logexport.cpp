@@ -140,6 +140,9 @@ private Q_SLOTS:
         QCOMPARE(pdf->numPages(), 2);
         const QStringList texts = pageTexts(*pdf);
         QVERIFY2(texts.at(0).contains(u"(null) - (null)"_s), qPrintable(texts.at(0)));
+        // No verification ran: the verdict is absent, written as an absent value is.
+        QVERIFY2(texts.at(0).contains(localizedString(u"LOG_DATABASE_STATE"_s) + u": (null)"_s),
+                 qPrintable(texts.at(0)));
         QVERIFY(texts.at(1).startsWith(completeLog()));
     }
 

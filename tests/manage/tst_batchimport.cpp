@@ -1,13 +1,22 @@
 #include "fakemainviewui.h"
 #include "importfixture.h"
+#include "smalldisk.h"
 
 #include "localize/localizedstring.h"
 #include "manage/mainview.h"
 #include "model/velloradocument.h"
 #include "model/velloralogobject.h"
 #include "platform/system/filetags.h"
+#include "platform/system/localpath.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -90,10 +99,121 @@ private Q_SLOTS:
     {
         BatchImport batch;
         QStringList paths = batch.files(1);
-        paths << batch.dir.path() << batch.dir.filePath(u"gone.txt"_s);
+        const QString folder = batch.dir.filePath(u"in"_s);
+        const QString gone = batch.dir.filePath(u"gone.txt"_s);
+        const QString package = batch.document.packagePath();
+        paths << folder << gone << package;
         batch.mainView.receivedDroppedFiles(paths);
         QCOMPARE(batch.mainView.batchArrayCount(), 1);
         QCOMPARE(batch.ui.beeps, 0);
+        // Left out without an alert, but each is named for those who ask (the command line).
+        QTRY_COMPARE(batch.ui.batchSheets, 1);
+        QVERIFY(batch.ui.alerts.isEmpty());
+        const QStringList skipped = batch.mainView.skippedBatchFiles();
+        QCOMPARE(skipped.size(), 3);
+        QVERIFY(skipped.at(0).startsWith(folder + u": "_s));
+        QVERIFY(skipped.at(1).startsWith(gone + u": "_s));
+        QVERIFY(skipped.at(2).startsWith(package + u": "_s));
+        QVERIFY(skipped.at(2).contains(u"package"_s));
+    }
+
+    // A failed save after a batch was built is shown with its reason; the batch goes on and its
+    // records reach the archive with the next save.
+    void failedSaveIsShownAndKept_data()
+    {
+        QTest::addColumn<bool>("folderGroup");
+        QTest::newRow("dropped files") << false;
+        QTest::newRow("folder group") << true;
+    }
+
+    void failedSaveIsShownAndKept()
+    {
+        QFETCH(bool, folderGroup);
+        BatchImport batch;
+        const QStringList paths = batch.files(2);
+        SmallDisk disk(batch.dir.filePath(u"disk"_s), u"size=1m,nr_inodes=64"_s);
+        if (!disk.mounted())
+            QSKIP("needs a mount of its own (root)");
+        QString error;
+        QVERIFY2(batch.document.saveToURL(batch.dir.filePath(u"disk/Archive.vlrdoc"_s), &error),
+                 qPrintable(error));
+        // Room for the files' staged copies, none for their folders in the package.
+        QVERIFY(disk.fillFiles(2));
+
+        if (folderGroup)
+            batch.mainView.createFolderGroupFromFolderPath(batch.dir.filePath(u"in"_s));
+        else
+            batch.mainView.receivedDroppedFiles(paths);
+        QTRY_COMPARE(batch.ui.batchSheets, 1);
+        QCOMPARE(batch.mainView.batchArrayCount(), 2);
+        QCOMPARE(batch.ui.alerts.size(), 1);
+        const QString text = batch.ui.alerts.constFirst().text;
+        QVERIFY2(text.startsWith(localizedString(u"ARCHIVE_NOT_SAVED_ALERT"_s)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+        QVERIFY(batch.document.isDirty());
+
+        batch.mainView.closeAddBatchDocumentsSheet();
+        disk.empty();
+        QVERIFY2(batch.document.saveDocument(&error), qPrintable(error));
+        for (const auto &record : batch.mainView.batchDocuments())
+            QVERIFY(QFile::exists(batch.document.packagePath() + u'/' + record->path()));
+    }
+
+    // A file name that is not valid UTF-8 (from a system with another charset) is archived like
+    // any other, on every road; the record shows the bytes it cannot show as U+FFFD.
+    void undecodableNamesAreArchived_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("single drop") << u"single"_s;
+        QTest::newRow("batch") << u"batch"_s;
+        QTest::newRow("folder group") << u"folder"_s;
+    }
+
+    void undecodableNamesAreArchived()
+    {
+        QFETCH(QString, road);
+        BatchImport batch;
+        const QString folder = batch.dir.filePath(u"latin1"_s);
+        QVERIFY(QDir().mkpath(folder));
+        // "Café.txt" and "Größe.txt" written in ISO-8859-1.
+        QStringList paths;
+        // QTemporaryDir cannot remove names that it cannot decode.
+        const auto removeFiles = qScopeGuard([&paths] {
+            for (const QString &path : std::as_const(paths))
+                ::unlink(encodeLocalPath(path).constData());
+        });
+        for (const QByteArray &name : {"Caf\xE9.txt"_ba, "Gr\xF6\xDF"
+                                                         "e.txt"_ba}) {
+            const QByteArray path = QFile::encodeName(folder) + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            paths.append(decodeLocalPath(path));
+            QCOMPARE(::write(fd, "Inhalt", 6), ssize_t(6));
+            ::close(fd);
+        }
+        if (road == u"single")
+            batch.mainView.receivedDroppedFiles({paths.constFirst()});
+        else if (road == u"batch")
+            batch.mainView.receivedDroppedFiles(paths);
+        else
+            batch.mainView.createFolderGroupFromFolderPath(folder);
+
+        QTRY_VERIFY(batch.ui.sheetRecord || batch.ui.batchSheets == 1);
+        QVERIFY(batch.ui.alerts.isEmpty());
+        const VelloraDocumentList records =
+            road == u"single" ? VelloraDocumentList{batch.ui.sheetRecord} : batch.mainView.batchDocuments();
+        QStringList names;
+        for (const auto &record : records) {
+            names.append(record->name());
+            QCOMPARE(record->extension(), u"txt"_s);
+            QCOMPARE(record->contentString(), u"Inhalt"_s);
+            QCOMPARE(record->fileSize().toLongLong(), 6);
+        }
+        names.sort();
+        QCOMPARE(names, road == u"single" ? QStringList{u"Caf\uFFFD"_s}
+                                          : (QStringList{u"Caf\uFFFD"_s, u"Gr\uFFFD\uFFFDe"_s}));
+        QVERIFY(batch.mainView.skippedBatchFiles().isEmpty());
+        QVERIFY(batch.mainView.unreadableBatchFiles().isEmpty());
     }
 
     void batchTagsFollowTheFileTags()

@@ -1,4 +1,5 @@
 #include "recordsfixture.h"
+#include "smalldisk.h"
 
 #include "localize/localizedstring.h"
 #include "manage/exportfile.h"
@@ -6,8 +7,10 @@
 #include "platform/system/filetags.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -28,28 +31,6 @@ QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
-
-// A file system of its own for the export folder (root only): a small one, or a read-only one.
-class Mount
-{
-public:
-    Mount(const QString &folder, const QString &options) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted =
-            QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, options, u"tmpfs"_s, folder}) == 0;
-    }
-    ~Mount()
-    {
-        if (m_mounted)
-            QProcess::execute(u"umount"_s, {m_folder});
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 struct Captured
 {
@@ -231,7 +212,6 @@ private Q_SLOTS:
         const QString notWritten = localizedString(u"EXPORT_NOT_WRITTEN_ALERT"_s);
         QTest::newRow("folder below a file")
             << u"below a file"_s << localizedString(u"EXPORT_FOLDER_NOT_CREATED_ALERT"_s) << QStringList();
-        QTest::newRow("name too long") << u"long name"_s << notWritten << QStringList{copyName(u"1_a.txt"_s)};
         QTest::newRow("summary not made")
             << u"no summary"_s << notWritten << QStringList{copyName(u"1_a.txt"_s), copyName(u"2_b.txt"_s)};
         QTest::newRow("read-only folder") << u"read-only"_s << notWritten << QStringList();
@@ -246,8 +226,7 @@ private Q_SLOTS:
         QFETCH(QStringList, written);
         RecordsFixture fixture;
         QVERIFY(fixture.addRecord(u"a.txt"_s, "a", u"1"_s));
-        QVERIFY(fixture.addRecord(situation == u"long name" ? QString(250, u'x') + u".txt"_s : u"b.txt"_s,
-                                  "b", u"2"_s));
+        QVERIFY(fixture.addRecord(u"b.txt"_s, "b", u"2"_s));
         fixture.settings().setIncludeSummary(true);
         // The summary is larger than the small file system; empty when it cannot be made.
         const QByteArray summary = situation == u"no summary" ? QByteArray() : QByteArray(256 * 1024, 'P');
@@ -256,9 +235,10 @@ private Q_SLOTS:
                                                      bool) { return summary; });
 
         QString folder = fixture.dir.filePath(u"Export"_s);
-        std::unique_ptr<Mount> mount;
+        std::unique_ptr<SmallDisk> mount;
         if (situation == u"read-only" || situation == u"full") {
-            mount = std::make_unique<Mount>(folder, situation == u"full" ? u"size=64k"_s : u"ro,size=64k"_s);
+            mount =
+                std::make_unique<SmallDisk>(folder, situation == u"full" ? u"size=64k"_s : u"ro,size=64k"_s);
             if (!mount->mounted())
                 QSKIP("needs a mount of its own (root)");
         }
@@ -275,6 +255,72 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder), written);
         for (const QString &name : written)
             QCOMPARE(QFileInfo(folder + u'/' + name).size(), 1);
+    }
+
+    // Names are taken as they are ("%1" is no placeholder) and shortened to what a file system
+    // takes, keeping the number and the extension.
+    void exportedNamesKeepTheirText()
+    {
+        RecordsFixture fixture;
+        const QString longName = QString(251, u'x') + u".txt"_s;
+        for (const QString &name : QStringList{u"Scan%1b.txt"_s, u"Scan%1b.txt"_s, longName, longName})
+            QVERIFY(fixture.addRecord(name, "bytes"));
+        fixture.settings().setIncludeSummary(false);
+        const QString folder = fixture.dir.filePath(u"Export"_s);
+        fixture.ui.saveLocation = folder;
+
+        fixture.mainView.exportGroup();
+
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        const QStringList written = filesIn(folder);
+        QCOMPARE(written.size(), 4);
+        QVERIFY(written.contains(copyName(u"Scan%1b.txt"_s)));
+        QVERIFY(written.contains(copyName(u"Scan%1b (2).txt"_s)));
+        const QStringList shortened = written.filter(u"xxxx"_s);
+        QCOMPARE(shortened.size(), 2);
+        for (const QString &name : shortened) {
+            QVERIFY2(name.toUtf8().size() <= 255 && name.toUtf8().size() >= 250, qPrintable(name));
+            QVERIFY(name.startsWith(copyName(QString())));
+        }
+        QVERIFY(shortened.filter(u"xxx.txt"_s).size() == 1);
+        QVERIFY(shortened.filter(u"xxx (2).txt"_s).size() == 1);
+    }
+
+    // A disk that takes only part of a copy is a write failure, not a damaged archive.
+    void shortWriteIsNoCorruption_data()
+    {
+        QTest::addColumn<bool>("wholeGroup");
+        QTest::newRow("file copy") << false;
+        QTest::newRow("group export") << true;
+    }
+
+    void shortWriteIsNoCorruption()
+    {
+        QFETCH(bool, wholeGroup);
+        RecordsFixture fixture;
+        const auto record = fixture.addRecord(u"scan.pdf"_s, QByteArray(200 * 1024, 's'));
+        QVERIFY(record);
+        fixture.settings().setIncludeSummary(false);
+        const QString folder = fixture.dir.filePath(u"Small"_s);
+        SmallDisk disk(folder, u"size=64k"_s);
+        if (!disk.mounted())
+            QSKIP("needs a mount of its own (root)");
+        QVERIFY(disk.fillSpace(10000));
+        fixture.ui.selected = record;
+        fixture.ui.saveLocation = wholeGroup ? folder + u"/Export"_s : folder + u"/scan.pdf"_s;
+
+        if (wholeGroup)
+            fixture.mainView.exportGroup();
+        else
+            fixture.mainView.createFileCopy();
+
+        QCOMPARE(fixture.ui.alerts.size(), 1);
+        const QString text = fixture.ui.alerts.constFirst().text;
+        QVERIFY2(text.startsWith(localizedString(wholeGroup ? u"EXPORT_NOT_WRITTEN_ALERT"_s
+                                                            : u"FILE_COPY_NOT_WRITTEN_ALERT"_s)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(folder + u"/scan.pdf"_s));
     }
 
     void exportGroupNeedsAGroup()

@@ -163,6 +163,38 @@ private Q_SLOTS:
         QCOMPARE(folders.ui.batchSheets, 0);
     }
 
+    // An archive package is one document, not a folder of files: not even the open archive
+    // becomes a group, whatever its name.
+    void packageIsNoFolderGroup_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<bool>("openArchive");
+        QTest::newRow("open archive, panel") << Road::OpenPanel << true;
+        QTest::newRow("open archive, dropped") << Road::DroppedPath << true;
+        QTest::newRow("renamed package, dropped") << Road::DroppedPath << false;
+    }
+
+    void packageIsNoFolderGroup()
+    {
+        QFETCH(Road, road);
+        QFETCH(bool, openArchive);
+        FolderGroups folders;
+        QString package = folders.document.packagePath();
+        if (!openArchive) {
+            package = folders.dir.filePath(u"in/Kopie"_s);
+            QVERIFY(QDir().mkpath(package));
+            QVERIFY(QFile::copy(folders.document.packagePath() + u"/Vellora.vlrdb"_s,
+                                package + u"/Vellora.vlrdb"_s));
+        }
+        folders.start(road, package);
+        QTest::qWait(50);
+        QCOMPARE(folders.ui.alerts.size(), 1);
+        QCOMPARE(folders.ui.alerts.constFirst().text, localizedString(u"File format not supported."_s));
+        QCOMPARE(folders.document.allGroups().size(), 1);
+        QCOMPARE(folders.ui.batchSheets, 0);
+        QVERIFY(!folders.ui.busy);
+    }
+
     void entriesThatCannotBeReadAreReported_data()
     {
         QTest::addColumn<QString>("kind");

@@ -203,6 +203,37 @@ private Q_SLOTS:
         QCOMPARE(record->parentID(), group->databaseObjectUniqueID());
     }
 
+    // A record that outlives its group (kept by a search result or a batch after the group was
+    // deleted) reaches no freed memory: it belongs to no group and to no archive any more.
+    void recordOutlivesItsGroup()
+    {
+        FakeArchiveController controller;
+        const auto container = VelloraContainer::create();
+        container->setParent(&controller);
+        auto group = VelloraGroup::create();
+        group->setParent(container.get());
+        group->setIsLocked(true);
+        const auto record = VelloraDocument::create();
+        record->setParent(group.get());
+        group->setDocuments({record});
+        QVERIFY(record->isFileLocked());
+
+        group.reset();
+        QCOMPARE(record->parent(), nullptr);
+        QCOMPARE(record->document(), nullptr);
+        QCOMPARE(record->parentID(), QString());
+        QVERIFY(!record->isFileLocked());
+        QVERIFY(record->setValue(u"title", u"Danach"_s));
+        QCoreApplication::processEvents();
+        QCOMPARE(record->title(), u"Danach"_s);
+
+        // Another parent takes it in again.
+        const auto other = VelloraGroup::create();
+        other->setParent(container.get());
+        record->setParent(other.get());
+        QCOMPARE(record->document(), &controller);
+    }
+
     void recordLockedThroughItsGroup_data()
     {
         QTest::addColumn<bool>("recordLocked");

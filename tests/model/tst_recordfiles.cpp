@@ -185,19 +185,44 @@ private Q_SLOTS:
         StoredRecord stored;
         stored.record->setTags({u"Steuer"_s, u"2026"_s});
         const QString copy = stored.record->fileRepresentationPath();
-        QCOMPARE(copy, VelloraDocument::applicationSupportDirectory() + u"/Rechnung.pdf"_s);
+        QCOMPARE(copy, VelloraDocument::applicationSupportDirectory() + u'/' + stored.record->uniqueID() +
+                           u"/Rechnung.pdf"_s);
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), invoiceBytes);
         file.close();
         QTRY_COMPARE(readFileTags(copy), std::optional<QStringList>({u"Steuer"_s, u"2026"_s}));
+        // The record's own copy is reused as it is.
+        QCOMPARE(stored.record->fileRepresentationPath(), copy);
 
-        // Another record of the same name and extension finds the copy there and leaves it.
+        // Another record of the same name and extension gets a copy of its own bytes.
         StoredRecord other;
         other.writeEntry("other bytes");
-        QCOMPARE(other.record->fileRepresentationPath(), copy);
+        other.record->setString(saltedMd5String("other bytes", other.archive.salt));
+        const QString otherCopy = other.record->fileRepresentationPath();
+        QVERIFY(otherCopy != copy);
+        QCOMPARE(QFileInfo(otherCopy).fileName(), u"Rechnung.pdf"_s);
+        QFile otherFile(otherCopy);
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        QCOMPARE(otherFile.readAll(), QByteArray("other bytes"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), invoiceBytes);
+    }
+
+    // Plain copies of a name near the file system's limit are shortened, keeping the extension.
+    void longNamesAreShortenedForPlainCopies()
+    {
+        StoredRecord stored;
+        stored.record->setName(QString(251, u'\u00e4'));
+        for (const QString &copy :
+             {stored.record->previewItemURL(), stored.record->fileRepresentationPath()}) {
+            const QString name = QFileInfo(copy).fileName();
+            QVERIFY2(name.endsWith(u".pdf"_s) && name.toUtf8().size() <= 255, qPrintable(copy));
+            QVERIFY(name.toUtf8().size() > 250);
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), invoiceBytes);
+        }
     }
 
     void previewCopyIsRewrittenEveryTime()
@@ -247,6 +272,10 @@ private Q_SLOTS:
         stored.record->setName(u"../../escape"_s);
         QVERIFY(stored.record->fileRepresentationPath().isEmpty());
         QVERIFY(stored.record->previewItemURL().isEmpty());
+        // A hand-made identifier does not lead the drag copy out of its folder either.
+        StoredRecord climbing;
+        climbing.record->setValue(u"uniqueID", u".."_s);
+        QVERIFY(climbing.record->fileRepresentationPath().isEmpty());
     }
 };
 

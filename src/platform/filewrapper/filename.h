@@ -12,4 +12,9 @@ inline constexpr qsizetype MaxFileNameBytes = 255;
 // climb out of its folder. Says why not in `reason`, if asked.
 [[nodiscard]] bool isValidFileName(QStringView name, QString *reason = nullptr);
 
+// `base` followed by `suffix` (a number, an extension), with `base` shortened at a character
+// boundary as far as needed for the whole to fit in MaxFileNameBytes, so that the suffix is kept
+// whole. Only a suffix that does not fit on its own is shortened too.
+[[nodiscard]] QString fitFileName(QStringView base, QStringView suffix);
+
 } // namespace vellora

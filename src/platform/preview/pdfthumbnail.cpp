@@ -1,5 +1,7 @@
 #include "platform/preview/pdfthumbnail.h"
 
+#include "platform/text/pdflibrarylog.h"
+
 #include <poppler-qt6.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@ namespace vellora::preview {
 
 std::optional<QImage> pdfFirstPage(const QString &path, int pixelSize)
 {
+    vellora::text::routePdfLibraryMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked() || document->numPages() < 1)
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "platform/system/folderlisting.h"
 
-#include <QFile>
+#include "platform/system/localpath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,7 +32,7 @@ struct FolderStream
 std::optional<QStringList> folderEntries(const QString &folder, QString *errorString)
 {
     // readdir, not QDir: it keeps the file system's order and says why a folder cannot be read.
-    const FolderStream folderStream{::opendir(QFile::encodeName(folder).constData())};
+    const FolderStream folderStream{::opendir(encodeLocalPath(folder).constData())};
     if (!folderStream.stream) {
         *errorString = folder + u": "_s + systemError(errno);
         return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<QStringList> folderEntries(const QString &folder, QString *errorSt
         if (!entry)
             break;
         if (entry->d_name[0] != '.')
-            entries.append(prefix + QFile::decodeName(entry->d_name));
+            entries.append(prefix + decodeLocalPath(entry->d_name));
     }
     if (errno != 0) {
         *errorString = folder + u": "_s + systemError(errno);

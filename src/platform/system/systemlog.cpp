@@ -1,3 +1,4 @@
 #include "platform/system/systemlog.h"
 
-Q_LOGGING_CATEGORY(velloraLog, "vellora")
+// Debug lines (the PDF library's messages among them) are off unless the logging rules ask for them.
+Q_LOGGING_CATEGORY(velloraLog, "vellora", QtInfoMsg)

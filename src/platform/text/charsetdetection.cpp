@@ -37,6 +37,30 @@ QByteArray byteOrderMarkCharset(QByteArrayView bytes)
     return {};
 }
 
+QByteArray unmarkedUtf16Charset(QByteArrayView bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return {};
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), MaxGuessedBytes & ~qsizetype(1)));
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < sample.size(); i += 2) {
+        evenNuls += sample[i] == '\0';
+        oddNuls += sample[i + 1] == '\0';
+    }
+    // A quarter of the characters from the first 256 code points is plenty of evidence; a few
+    // NULs on the wrong side are characters whose low byte is zero (U+0100, U+4E00, …).
+    const qsizetype pairs = sample.size() / 2;
+    const auto oneSided = [pairs](qsizetype nuls, qsizetype others) {
+        return nuls * 4 >= pairs && others * 20 <= nuls;
+    };
+    if (oneSided(oddNuls, evenNuls))
+        return "UTF-16LE"_ba;
+    if (oneSided(evenNuls, oddNuls))
+        return "UTF-16BE"_ba;
+    return {};
+}
+
 QByteArray guessedCharset(QByteArrayView bytes)
 {
     const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());

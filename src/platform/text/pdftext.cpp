@@ -1,5 +1,7 @@
 #include "platform/text/pdftext.h"
 
+#include "platform/text/pdflibrarylog.h"
+
 #include <QRectF>
 #include <QStringList>
 
@@ -9,6 +11,7 @@ namespace vellora::text {
 
 QString pdfText(const QString &path)
 {
+    routePdfLibraryMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked())
         return {};

@@ -1,5 +1,7 @@
 #include "platform/text/regularfile.h"
 
+#include "platform/system/localpath.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ std::optional<qint64> checkedSize(int fd, const QString &path, QString *errorStr
 
 std::optional<qint64> regularFileSize(const QString &path, QString *errorString)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = encodeLocalPath(path);
     struct stat info
     {
     };
@@ -78,7 +80,7 @@ std::optional<qint64> regularFileSize(const QString &path, QString *errorString)
 
 bool openRegularFile(const QString &path, QFile &file, QString *errorString)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = encodeLocalPath(path);
     Descriptor descriptor(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (descriptor.get() < 0) {
         *errorString = path + u": "_s + systemError(errno);
@@ -97,7 +99,7 @@ bool openRegularFile(const QString &path, QFile &file, QString *errorString)
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *errorString)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = encodeLocalPath(path);
     const Descriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         *errorString = path + u": "_s + systemError(errno);

@@ -73,6 +73,8 @@ class TestFileWrapper : public QObject
 private Q_SLOTS:
     void fileNames_data();
     void fileNames();
+    void namesFitTheLimit_data();
+    void namesFitTheLimit();
     void childrenByName();
     void refusesLoops();
     void writesAndReadsBackTree();
@@ -116,6 +118,36 @@ void TestFileWrapper::fileNames_data()
     QTest::newRow("256 bytes in two-byte characters")
         << QString(128, u'ä') << u"the name is longer than 255 bytes"_s;
     QTest::newRow("lone surrogate") << u"a"_s + QChar(0xD800) << u"the name is not valid Unicode"_s;
+}
+
+void TestFileWrapper::namesFitTheLimit_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("short enough") << u"Invoice"_s << u" (2).pdf"_s << u"Invoice (2).pdf"_s;
+    QTest::newRow("exactly 255 bytes") << QString(251, u'x') << u".pdf"_s << QString(251, u'x') + u".pdf"_s;
+    QTest::newRow("base shortened") << QString(255, u'x') << u" (12).pdf"_s
+                                    << QString(246, u'x') + u" (12).pdf"_s;
+    // Characters are never cut in half: two-byte ones, pairs of surrogates, combining marks.
+    QTest::newRow("two-byte characters") << QString(200, u'ä') << u".txt"_s << QString(125, u'ä') + u".txt"_s;
+    QTest::newRow("characters beyond the first plane") << QString(u"\U0001F4C4"_s).repeated(70) << u".txt"_s
+                                                       << QString(u"\U0001F4C4"_s).repeated(62) + u".txt"_s;
+    QTest::newRow("combining marks") << QString(u"e\u0301"_s).repeated(100) << u".txt"_s
+                                     << QString(u"e\u0301"_s).repeated(83) + u".txt"_s;
+    QTest::newRow("suffix too long on its own")
+        << u"a"_s << u"."_s + QString(300, u'y') << u"a."_s + QString(253, u'y');
+}
+
+void TestFileWrapper::namesFitTheLimit()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, suffix);
+    QFETCH(QString, expected);
+    const QString name = vellora::fitFileName(base, suffix);
+    QCOMPARE(name, expected);
+    QVERIFY(vellora::isValidFileName(name));
 }
 
 void TestFileWrapper::fileNames()

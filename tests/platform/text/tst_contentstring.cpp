@@ -1,4 +1,5 @@
 #include "platform/plist/plistio.h"
+#include "platform/system/systemlog.h"
 #include "platform/text/contentstring.h"
 
 #include <QDir>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void givesNoTextForFilesBeyondTheLimits();
     void givesNoTextForFilesItMayNotRead_data();
     void givesNoTextForFilesItMayNotRead();
+    void pdfLibraryMessagesStayInTheLog();
 
 private:
     QTemporaryDir m_dir;
@@ -185,6 +187,10 @@ void TestContentString::readsTextInItsEncoding_data()
         << QByteArray("\xFF\xFE" + utf16(german, QSysInfo::LittleEndian)) << german;
     QTest::newRow("UTF-16BE with mark")
         << QByteArray("\xFE\xFF" + utf16(german, QSysInfo::BigEndian)) << german;
+    QTest::newRow("UTF-16LE without mark") << utf16(german, QSysInfo::LittleEndian) << german;
+    QTest::newRow("UTF-16BE without mark") << utf16(german, QSysInfo::BigEndian) << german;
+    QTest::newRow("ASCII as UTF-16LE without mark")
+        << utf16(u"Plain ASCII text.\n"_s, QSysInfo::LittleEndian) << u"Plain ASCII text.\n"_s;
     QTest::newRow("ASCII") << "Plain ASCII text.\n"_ba << u"Plain ASCII text.\n"_s;
     const QString latin1 =
         u"Grüße aus Köln: Die Straße ist schön, die Bäume sind grün, das Wasser ist klar.\n"_s;
@@ -368,6 +374,28 @@ void TestContentString::givesNoTextForFilesItMayNotRead()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// What the PDF library says about a broken file goes to the log category, whose debug lines are
+// off unless asked for, and not to the terminal.
+void TestContentString::pdfLibraryMessagesStayInTheLog()
+{
+    QVERIFY(!velloraLog().isDebugEnabled());
+    const QString path = m_dir.filePath(u"broken.pdf"_s);
+    QVERIFY(writeFile(path, "%PDF-1.4\nno objects, no trailer\n"));
+    static QStringList categories;
+    categories.clear();
+    QLoggingCategory::setFilterRules(u"vellora.debug=true"_s);
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &) {
+            categories.append(QString::fromUtf8(context.category));
+        });
+    const QString text = contenStringFromURL(path, u"pdf"_s);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(text.isEmpty());
+    QVERIFY(!categories.isEmpty());
+    QCOMPARE(categories.filter(u"vellora"_s).size(), categories.size());
 }
 
 QTEST_GUILESS_MAIN(TestContentString)
