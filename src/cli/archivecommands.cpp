@@ -144,6 +144,8 @@ int inspectVerify(const QString &, Document &document)
              u"\n"_s);
     if (!report.intact)
         printOut(report.failureText + u"\n"_s);
+    for (const QString &note : report.notes)
+        printOut(note + u"\n"_s);
     return report.intact ? exitSuccess : exitFailure;
 }
 

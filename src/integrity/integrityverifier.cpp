@@ -80,10 +80,13 @@ void IntegrityVerifier::validateIntegrety(const QString &sealedBytesDigest)
             self.setVerdict(intact ? u"INTEGRITY_STRING_DATABASE_VALID"_s
                                    : u"INTEGRITY_STRING_DATABASE_CORRUPT"_s);
         });
-        if (report.intact)
+        if (report.intact && report.notes.isEmpty())
             return;
+        QString text = report.failureText;
+        for (const QString &note : report.notes)
+            text += note + u"\n"_s;
         QString error;
-        if (!writeFileDurably(integrityLogPath(), report.failureText.toUtf8(), &error))
+        if (!writeFileDurably(integrityLogPath(), text.toUtf8(), &error))
             qCWarning(velloraLog, "Integrity Log Error: %s", qUtf8Printable(error));
     });
 }

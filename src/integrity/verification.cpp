@@ -4,6 +4,8 @@
 #include "model/recordfile.h"
 #include "model/storedentry.h"
 #include "model/velloradocument.h"
+#include "package/packageformat.h"
+#include "package/recordfolders.h"
 #include "values/md5.h"
 
 #include <QThread>
@@ -53,7 +55,7 @@ VerificationReport verifyArchive(const QString &sealedBytesDigest, const QString
                                  const VelloraDocumentList &records)
 {
     if (saltedMd5StringFromDigest(sealedBytesDigest, salt) != companyString)
-        return {false, localizedString(u"INTEGRITY_LOG_DATABASE_FAIL"_s)};
+        return {false, localizedString(u"INTEGRITY_LOG_DATABASE_FAIL"_s), {}};
 
     // One worker per core, this thread among them. Records are taken one at a time from a shared
     // counter, so that one large file does not hold the others up, and each line goes to its
@@ -74,5 +76,9 @@ VerificationReport verifyArchive(const QString &sealedBytesDigest, const QString
     QString failures;
     for (const QString &line : lines)
         failures += line;
-    return {failures.isEmpty(), failures};
+    QStringList notes;
+    for (const QString &folder : unreferencedFoldersOnDisk(packagePath, records))
+        notes.append(u"%1  %2/%3"_s.arg(localizedString(u"INTEGRITY_LOG_UNREFERENCED_NOTE"_s),
+                                        packageformat::filesFolderName, folder));
+    return {failures.isEmpty(), failures, notes};
 }
