@@ -17,8 +17,8 @@ namespace vellora::package::disk {
 // false with errno set otherwise.
 [[nodiscard]] bool removeTree(int parentFd, const QByteArray &name);
 
-// Whether `name` in `parentFd` is a folder itself, not a symbolic link to one nor anything else.
-[[nodiscard]] bool isFolder(int parentFd, const QByteArray &name);
+// Whether `name` in `parentFd` is a folder or a symbolic link (to anything), not following it.
+[[nodiscard]] bool isFolderOrLink(int parentFd, const QByteArray &name);
 
 // fsync() on a folder: makes the names created, renamed and removed in it durable.
 [[nodiscard]] bool syncFolder(int folderFd);

@@ -25,7 +25,7 @@ namespace vellora::package {
 //  - then the database file is written under a temporary name, flushed and renamed over the old
 //    one;
 //  - only then are the folders of "Files" that `package` no longer lists removed, and the
-//    leftovers of earlier saves; entries of "Files" that are no folders stay as they are.
+//    leftovers of earlier saves; files in "Files" stay as they are.
 // A new package is built under a temporary name beside `packagePath`, flushed and renamed into
 // place. An existing folder that is not a package is refused and left unchanged. Saves of one
 // package from several programs wait for each other.

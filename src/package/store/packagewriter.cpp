@@ -333,13 +333,15 @@ void PackageUpdate::removeFromFiles(const QByteArray &name)
 }
 
 // After the new database is in place: the folders of deleted records, the folders replaced by
-// this save and leftovers of earlier saves go. Entries of "Files" that are no folders are no
-// records and stay (a file manager's settings file, for one). A failure here loses nothing (the
-// next save tries again), so it is logged rather than failing a save that is already on disk.
+// this save and leftovers of earlier saves go. Files in "Files" are no records and stay (a file
+// manager's settings file, for one); a symbolic link goes, as no package holds one and one there
+// keeps the package from opening (removing it never touches what it points to). A failure here
+// loses nothing (the next save tries again), so it is logged rather than failing a save that is
+// already on disk.
 void PackageUpdate::removeUnlisted(const FileWrapper &files, const QList<QByteArray> &namesBefore)
 {
     for (const QByteArray &name : namesBefore) {
-        if (!files.children().contains(QString::fromUtf8(name)) && disk::isFolder(m_files->fd(), name))
+        if (!files.children().contains(QString::fromUtf8(name)) && disk::isFolderOrLink(m_files->fd(), name))
             removeFromFiles(name);
     }
     // The folders replaced by this save are among these.

@@ -403,7 +403,7 @@ void TestSaveFaults::readOnlyPackage()
     const QString folder = freshFolder();
     QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
     QVERIFY(storetest::writePackageBefore(folder + u"/Archive.vlrdoc"_s, save));
-    QVERIFY(QDir().mkpath(folder + u"/Archive.vlrdoc/Files/.tmp-0123456789abcdef-N1-0C4E"_s));
+    QVERIFY(QDir().mkpath(folder + u"/Archive.vlrdoc/.tmp-0123456789abcdef-N1-0C4E"_s));
     QFile leftover(folder + u"/Archive.vlrdoc/.tmp-89abcdef01234567-Vellora.vlrdb"_s);
     QVERIFY(leftover.open(QIODevice::WriteOnly) && leftover.write("half") == 4);
     leftover.close();
