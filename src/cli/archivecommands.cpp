@@ -146,16 +146,24 @@ int inspectVerify(const QString &path, Document &document)
     const VerificationReport report =
         verifyArchive(document.storedDatabase(), document.sealSalt(), document.packagePath());
     printOut(localizedString(verdictKey(report)) + u"\n"_s);
-    if (report.intact)
+    if (!report.intact)
+        printOut(report.failureText + u"\n"_s);
+    for (const QString &note : report.notes)
+        printOut(note + u"\n"_s);
+    if (report.intact && report.notes.isEmpty())
         return exitSuccess;
     // The verdict points to the integrity log: it is written where the application writes it.
-    printOut(report.failureText + u"\n"_s);
+    QString text = report.failureText;
+    for (const QString &note : report.notes)
+        text += note + u"\n"_s;
     QString error;
-    if (IntegrityVerifier::writeIntegrityLog(report.failureText, &error))
+    if (IntegrityVerifier::writeIntegrityLog(text, &error))
         printOut(u"Integrity log: %1\n"_s.arg(IntegrityVerifier::integrityLogPath()));
     else
         printError(u"Cannot write the integrity log %1 (%2); its lines are printed above."_s.arg(
             IntegrityVerifier::integrityLogPath(), error));
+    if (report.intact)
+        return exitSuccess;
     if (report.damaged || report.changedOutside)
         return exitFailure;
     printError(u"%1 could not be verified completely: a stored file could not be read."_s.arg(path));

@@ -88,10 +88,13 @@ void IntegrityVerifier::validateIntegrety()
                          self.m_isDataInteger = intact;
                          self.setVerdict(verdict);
                      });
-        if (report.intact)
+        if (report.intact && report.notes.isEmpty())
             return;
+        QString text = report.failureText;
+        for (const QString &note : report.notes)
+            text += note + u"\n"_s;
         QString error;
-        if (!writeIntegrityLog(report.failureText, &error))
+        if (!writeIntegrityLog(text, &error))
             qCWarning(velloraLog, "Integrity Log Error: %s", qUtf8Printable(error));
     });
 }

@@ -9,6 +9,7 @@
 #include "package/databasefile.h"
 #include "package/packageformat.h"
 #include "values/dateformatters.h"
+#include "package/recordfolders.h"
 #include "values/md5.h"
 
 #include <QThread>
@@ -139,6 +140,9 @@ VerificationReport verifyArchive(const vellora::FileWrapper::Pointer &database, 
         report.unreadable = report.unreadable || check.unreadable;
         report.damaged = report.damaged || (!check.line.isEmpty() && !check.unreadable);
     }
+    for (const QString &folder : unreferencedFoldersOnDisk(packagePath, records))
+        report.notes.append(u"%1  %2/%3"_s.arg(localizedString(u"INTEGRITY_LOG_UNREFERENCED_NOTE"_s),
+                                               packageformat::filesFolderName, folder));
     report.intact = report.failureText.isEmpty();
     return report;
 }

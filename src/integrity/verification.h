@@ -3,6 +3,7 @@
 #include "platform/filewrapper/filewrapper.h"
 
 #include <QString>
+#include <QStringList>
 
 // What a verification found, and the lines of the integrity log when anything is not intact.
 struct VerificationReport
@@ -17,6 +18,9 @@ struct VerificationReport
     // A file could not be read (a disk error), so it could not be checked.
     bool unreadable = false;
     QString failureText;
+    // Lines about findings that are no damage: record folders that no record refers to, left by an
+    // import or a removal that was cut short (the next save removes them).
+    QStringList notes;
 };
 
 // The dictionary key of the verdict shown for `report`: damage comes first, then a recorded
@@ -28,6 +32,7 @@ QString verdictKey(const VerificationReport &report);
 // file of the records decoded from those very bytes against its fingerprint, in record order; and
 // the seal mismatches recorded at earlier openings, which come first in the log. Runs on any
 // thread; files are hashed on several threads at once, but the failure lines keep the records'
-// order. Only the records are followed: files no record names are not looked at.
+// order. Only the records' files are checked; record folders that no record refers to are listed
+// as notes.
 VerificationReport verifyArchive(const vellora::FileWrapper::Pointer &database, const QString &salt,
                                  const QString &packagePath);

@@ -11,6 +11,7 @@
 #include "package/documentui.h"
 #include "package/menuvalidation.h"
 #include "package/packageformat.h"
+#include "package/recordfolders.h"
 #include "package/sealsalt.h"
 #include "package/store/packagestore.h"
 #include "platform/keyed/keyedarchiver.h"
@@ -188,6 +189,8 @@ bool Document::readFromFileWrapper(const FileWrapper::Pointer &package, const QS
     m_isInitialDataCreated = database->isInitialDataCreated;
     m_documentFileWrapper = package;
     m_storedDatabase = databaseNode;
+    if (const FileWrapper::Pointer files = package->child(packageformat::filesFolderName))
+        m_unreferencedFolders = unreferencedFolders(files->children().keys(), allDocuments());
     if (markChanged)
         updateChangeCount(ChangeDone);
     return true;
@@ -250,6 +253,7 @@ FileWrapper::Pointer Document::fileWrapperOfType(const QString &, QString *error
         m_documentFileWrapper = FileWrapper::directory();
     saveSelectionIndexes();
     deleteFiles();
+    dropUnreferencedFolders();
 
     DatabaseFile database;
     database.dbVersion = packageformat::databaseVersion;
@@ -328,6 +332,18 @@ void Document::deleteFiles()
     checkForFilesWrapper();
     for (const QString &identifier : std::as_const(m_deleteIDSArray))
         m_filesFileWrapper->removeChild(identifier);
+}
+
+// Only folders that no record needed when the archive was read, and none needs now: a folder
+// added since (an import whose record is not in a group yet) is never taken for a leftover.
+void Document::dropUnreferencedFolders()
+{
+    if (m_unreferencedFolders.isEmpty())
+        return;
+    checkForFilesWrapper();
+    for (const QString &name : unreferencedFolders(m_unreferencedFolders, allDocuments()))
+        m_filesFileWrapper->removeChild(name);
+    m_unreferencedFolders.clear();
 }
 
 void Document::checkForFilesWrapper()

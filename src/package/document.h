@@ -71,6 +71,9 @@ public:
     [[nodiscard]] bool saveDocument(QString *errorString);
 
     void deleteFiles();
+    // Leaves out of the package image the record folders that no record refers to, so that the
+    // save removes them from disk.
+    void dropUnreferencedFolders();
     void checkForFilesWrapper();
     void checkForFilesWrappers() { checkForFilesWrapper(); }
 
@@ -174,6 +177,9 @@ private:
     vellora::FileWrapper::Pointer m_filesFileWrapper;
     vellora::FileWrapper::Pointer m_storedDatabase;
     QStringList m_deleteIDSArray;
+    // Folders of "Files" that no record referred to when the archive was read: left over from
+    // imports and removals that were cut short.
+    QStringList m_unreferencedFolders;
     QString m_fileURL;
     QString m_wrapperURL;
     QTimer m_autosaveTimer;

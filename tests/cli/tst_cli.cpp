@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -51,6 +52,18 @@ QString integrityLog()
     QFile file(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                u"/Vellora_Integrity_Log.txt"_s);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every path below `folder`, relative to it.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next().mid(folder.size() + 1));
+    found.sort();
+    return found;
 }
 
 QJsonObject containerOf(const QString &path)
@@ -133,14 +146,28 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(u"Unchanged.vlrdoc"_s);
         QCOMPARE(cli({u"new"_s, path}).exitCode, 0);
+        // The leftover of a save cut short, and a folder in "Files" named like one.
+        writeFile(path + u"/.tmp-0123456789abcdef-Vellora.vlrdb"_s, "half a database");
+        QVERIFY(QDir().mkpath(path + u"/Files/.tmp-0123456789abcdef-R"_s));
+        writeFile(path + u"/Files/.tmp-0123456789abcdef-R/R"_s, "bytes");
         QFile database(path + u"/Vellora.vlrdb"_s);
         QVERIFY(database.open(QIODevice::ReadOnly));
         const QByteArray before = database.readAll();
         database.close();
-        for (const QString &command : {u"info"_s, u"ls"_s, u"dump"_s})
+        const QStringList entriesBefore = entriesBelow(path);
+        for (const QString &command : {u"info"_s, u"ls"_s, u"dump"_s, u"verify"_s})
             QCOMPARE(cli({command, path}).exitCode, 0);
         QVERIFY(database.open(QIODevice::ReadOnly));
         QCOMPARE(database.readAll(), before);
+        QCOMPARE(entriesBelow(path), entriesBefore);
+        // The folder that no record refers to is a note of the verification, and the next save
+        // removes it with the leftover.
+        const CliRun verify = cli({u"verify"_s, path});
+        QVERIFY2(verify.out.contains(u"Files/.tmp-0123456789abcdef-R\n"_s), qPrintable(verify.out));
+        QCOMPARE(cli({u"group"_s, u"add"_s, path, u"G"_s}).exitCode, 0);
+        QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({u"Files"_s, u"Vellora.vlrdb"_s}));
+        QVERIFY(QDir(path + u"/Files"_s).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void failuresAreReportedInPlainWords_data()

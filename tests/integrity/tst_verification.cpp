@@ -250,6 +250,25 @@ private Q_SLOTS:
         QTRY_COMPARE(verifier.integrityString(), localizedString(u"INTEGRITY_STRING_NEW"_s));
         QVERIFY(!verifier.isValidating());
     }
+
+    // What an import or a removal that was cut short leaves is no damage: the verdict stays
+    // intact and the folder is named as a note.
+    void foldersNoRecordNeedsAreNotes()
+    {
+        StoredArchive archive;
+        QVERIFY(archive.saved);
+        const QString files = archive.document.packagePath() + u"/Files/"_s;
+        QVERIFY(QDir().mkpath(files + u"LEFTOVER/inner"_s));
+        QFile stray(files + u".directory"_s);
+        QVERIFY(stray.open(QIODevice::WriteOnly) && stray.write("[Dolphin]") == 9);
+        stray.close();
+
+        const VerificationReport result = archive.verify(archive.sealedBytes);
+        QVERIFY(result.intact);
+        QCOMPARE(result.failureText, QString());
+        QCOMPARE(result.notes,
+                 QStringList{localizedString(u"INTEGRITY_LOG_UNREFERENCED_NOTE"_s) + u"  Files/LEFTOVER"_s});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVerification)

@@ -490,6 +490,45 @@ private Q_SLOTS:
         QCOMPARE(QDir(path + u"/Files"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
     }
 
+    // Left by an import killed between its record folder and its database, or by a removal cut
+    // short: folders no record refers to go with the next save, and nothing any record needs.
+    void unreferencedFoldersGoAtTheNextSave()
+    {
+        const QString path = savedArchive(u"unreferenced"_s);
+        const QString files = path + u"/Files/"_s;
+        for (const QString &folder : {u"KILLED-IMPORT"_s, u".tmp-0123456789abcdef-OLD"_s, u"SHARED"_s}) {
+            QVERIFY(QDir().mkpath(files + folder));
+            QFile entry(files + folder + u"/entry"_s);
+            QVERIFY(entry.open(QIODevice::WriteOnly) && entry.write("bytes") == 5);
+        }
+        FakeUi ui;
+        Document document;
+        document.setUi(&ui);
+        DocumentError error;
+        QVERIFY(document.readFromURL(path, typeName, &error));
+        document.windowControllerDidLoadNib(&ui);
+        // An unsaved change makes a record refer to one of them.
+        const auto moved = document.allDocuments().constFirst();
+        moved->setPath(u"Files/SHARED/entry"_s);
+        // An import whose record is not in a group yet, as while a batch waits for its sheet.
+        auto pending = FileWrapper::directory();
+        QVERIFY(pending->addChild(u"entry"_s, FileWrapper::regularFile("pending")));
+        QVERIFY(document.filesFileWrapper()->addChild(u"PENDING"_s, pending));
+
+        QString saveError;
+        QVERIFY2(document.saveToURL(path, &saveError), qPrintable(saveError));
+        QStringList expected{u"PENDING"_s, u"SHARED"_s};
+        for (const auto &record : document.allDocuments())
+            expected.append(record->uniqueID());
+        expected.sort();
+        const QStringList onDisk =
+            QDir(files).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(onDisk, expected);
+        // The pending folder is not taken for a leftover by later saves either.
+        QVERIFY(document.saveToURL(path, &saveError));
+        QVERIFY(QDir(files + u"PENDING"_s).exists());
+    }
+
     void changeTracking_data()
     {
         QTest::addColumn<int>("kind");

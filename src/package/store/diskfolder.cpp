@@ -81,9 +81,23 @@ bool removeTree(int parentFd, const QByteArray &name)
     return removeTreeAt(parentFd, name, 0);
 }
 
+bool isFolderOrLink(int parentFd, const QByteArray &name)
+{
+    struct stat status
+    {
+    };
+    return ::fstatat(parentFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode));
+}
+
 bool syncFolder(int folderFd)
 {
     return ::fsync(folderFd) == 0;
+}
+
+bool syncFileSystem(int fd)
+{
+    return ::syncfs(fd) == 0;
 }
 
 } // namespace vellora::package::disk

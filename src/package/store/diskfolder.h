@@ -17,7 +17,15 @@ namespace vellora::package::disk {
 // false with errno set otherwise.
 [[nodiscard]] bool removeTree(int parentFd, const QByteArray &name);
 
+// Whether `name` in `parentFd` is a folder or a symbolic link (to anything), not following it.
+[[nodiscard]] bool isFolderOrLink(int parentFd, const QByteArray &name);
+
 // fsync() on a folder: makes the names created, renamed and removed in it durable.
 [[nodiscard]] bool syncFolder(int folderFd);
+
+// syncfs() on the file system that holds `fd`: makes every file and folder written there durable
+// at once, which costs one flush where flushing each file costs one per file. A write-back error
+// since `fd` was opened fails it.
+[[nodiscard]] bool syncFileSystem(int fd);
 
 } // namespace vellora::package::disk

@@ -1,13 +1,6 @@
 #include "package/packageformat.h"
-#include "package/store/diskfolder.h"
 #include "package/store/packagestore.h"
 #include "package/store/temporaryname.h"
-
-#include "platform/filewrapper/beneathopen.h"
-
-#include <QFile>
-
-#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,17 +8,14 @@ namespace vellora::package {
 
 namespace {
 
-// Drops the leftovers of an interrupted save from `folder` and, where the disk lets us, from
-// `folderFd`. Failing to remove them is no reason to refuse the package: the next save tries again.
-void dropLeftovers(FileWrapper &folder, int folderFd)
+// Leaves out of `folder` the children that `isNoPart` names. The disk is not touched: a read may
+// be only a look at the package, and the next save tidies up.
+template <typename Predicate> void leaveOut(FileWrapper &folder, Predicate isNoPart)
 {
     const QStringList names = folder.children().keys();
     for (const QString &name : names) {
-        if (!isTemporaryName(name))
-            continue;
-        folder.removeChild(name);
-        if (folderFd >= 0)
-            static_cast<void>(disk::removeTree(folderFd, name.toUtf8()));
+        if (isNoPart(name, *folder.child(name)))
+            folder.removeChild(name);
     }
 }
 
@@ -51,18 +41,11 @@ FileWrapper::Pointer readPackage(const QString &packagePath, QString *errorStrin
         return fail(u"\"%1\" is not a Vellora package: \"%2\" is not a folder"_s.arg(
             packagePath, packageformat::filesFolderName));
 
-    // Opened again only to tidy up; a read-only package fails here and still opens.
-    beneath::FileDescriptor packageFd(
-        ::open(QFile::encodeName(packagePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    dropLeftovers(*tree, packageFd.fd());
-    if (files) {
-        beneath::FileDescriptor filesFd(packageFd.isValid()
-                                            ? beneath::open(packageFd.fd(),
-                                                            QByteArray(packageformat::filesFolderName.data()),
-                                                            O_RDONLY | O_DIRECTORY)
-                                            : -1);
-        dropLeftovers(*files, filesFd.fd());
-    }
+    // Leftovers of an interrupted save stand in the package folder; in "Files" only folders are
+    // records, whatever their names.
+    leaveOut(*tree, [](const QString &name, const FileWrapper &) { return isTemporaryName(name); });
+    if (files)
+        leaveOut(*files, [](const QString &, const FileWrapper &node) { return !node.isDirectory(); });
     return tree;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +58,6 @@ std::optional<PackageContents> checkedContents(const FileWrapper::Pointer &packa
     for (auto it = contents.files->children().cbegin(); it != contents.files->children().cend(); ++it) {
         if (!it.value()->isDirectory())
             return refuse(u"the record \"%1\" is not a folder"_s.arg(it.key()));
-        // Such a folder would be taken for the leftover of a broken save and removed.
-        if (isTemporaryName(it.key()))
-            return refuse(u"\"%1\" is not a record identifier"_s.arg(it.key()));
     }
     return contents;
 }
@@ -104,7 +102,8 @@ FileWrapper::Pointer savedTree(const PackageContents &contents, int filesFd, con
 }
 
 // A save into an existing package. Until the new database is in place every step can be undone,
-// and the destructor undoes what a failed save left.
+// and the destructor undoes what a failed save left. Whatever this save writes before it counts
+// stands under a temporary name in the package folder, never in "Files".
 class PackageUpdate
 {
 public:
@@ -126,8 +125,10 @@ private:
         return false;
     }
     bool isPackage();
+    bool lockPackage();
     bool openFilesFolder();
-    bool placeRecord(const QString &name, const FileWrapper &record);
+    bool writeRecord(const QString &name, const FileWrapper &record);
+    bool placeRecords();
     bool writeDatabase(const FileWrapper &database);
     void removeFromFiles(const QByteArray &name);
     void removeUnlisted(const FileWrapper &files, const QList<QByteArray> &namesBefore);
@@ -136,13 +137,13 @@ private:
     QString m_path;
     FileDescriptor m_package;
     std::optional<FileDescriptor> m_files;
-    // Temporary names in "Files" of record folders that this save wrote, in part or whole, and
-    // that did not reach their final names.
-    QList<QByteArray> m_temporaries;
+    // Record folders that this save wrote, in part or whole, and that did not reach their final
+    // names: final name, temporary name in the package folder.
+    QList<std::pair<QByteArray, QByteArray>> m_temporaries;
     // Record folders that this save put under their final names where there was nothing before.
     QList<QByteArray> m_placed;
-    // Record folders that this save swapped in for different ones: final name, temporary name
-    // that now holds the folder that was there.
+    // Record folders that this save swapped in for different ones: final name, temporary name in
+    // the package folder that now holds the folder that was there.
     QList<std::pair<QByteArray, QByteArray>> m_exchanged;
     QByteArray m_databaseTemporary;
     // Records whose nodes should read from this package after the save.
@@ -153,7 +154,7 @@ private:
 
 FileWrapper::Pointer PackageUpdate::run(const PackageContents &contents, QString *errorString)
 {
-    if (!isPackage() || !openFilesFolder()) {
+    if (!isPackage() || !lockPackage() || !openFilesFolder()) {
         *errorString = m_error;
         return nullptr;
     }
@@ -174,17 +175,12 @@ FileWrapper::Pointer PackageUpdate::run(const PackageContents &contents, QString
         if (state == RecordOnDisk::SameFiles)
             continue;
         m_readBack.insert(it.key());
-        if (state == RecordOnDisk::Missing && !placeRecord(it.key(), *it.value())) {
+        if (state == RecordOnDisk::Missing && !writeRecord(it.key(), *it.value())) {
             *errorString = m_error;
             return nullptr;
         }
     }
-    if ((!m_placed.isEmpty() || !m_exchanged.isEmpty()) && !disk::syncFolder(m_files->fd())) {
-        *errorString =
-            u"Could not flush the folder \"%1\" to disk: %2"_s.arg(packageformat::filesFolderName, osError());
-        return nullptr;
-    }
-    if (!writeDatabase(*contents.database)) {
+    if (!placeRecords() || !writeDatabase(*contents.database)) {
         *errorString = m_error;
         return nullptr;
     }
@@ -212,6 +208,15 @@ bool PackageUpdate::isPackage()
         u"unchanged"_s.arg(m_path, packageformat::databaseFileName));
 }
 
+// Two saves of one package, from two programs, must not interleave: one would take the folders
+// that the other has placed but not yet listed in its database for folders no record needs.
+bool PackageUpdate::lockPackage()
+{
+    if (::flock(m_package.fd(), LOCK_EX) == 0)
+        return true;
+    return fail(u"Could not save: the package \"%1\" could not be locked: %2"_s.arg(m_path, osError()));
+}
+
 bool PackageUpdate::openFilesFolder()
 {
     const QByteArray name = QByteArray(packageformat::filesFolderName.data());
@@ -232,31 +237,49 @@ bool PackageUpdate::openFilesFolder()
     return true;
 }
 
-bool PackageUpdate::placeRecord(const QString &name, const FileWrapper &record)
+// Writes the record folder under a temporary name, unflushed: placeRecords() flushes all of them
+// at once before any takes its place.
+bool PackageUpdate::writeRecord(const QString &name, const FileWrapper &record)
 {
     const QString temporary = temporaryNameFor(name);
-    const QByteArray temporaryName = temporary.toUtf8();
-    const QByteArray finalName = name.toUtf8();
-    m_temporaries.append(temporaryName);
+    m_temporaries.append({name.toUtf8(), temporary.toUtf8()});
     QString detail;
-    // writeTree() flushes every file and folder it makes, and "Files" for the new name.
-    if (!record.writeTree(m_path + u'/' + packageformat::filesFolderName + u'/' + temporary, &detail))
+    if (!record.writeTree(m_path + u'/' + temporary, &detail, FileWrapper::Flush::ByCaller))
         return fail(u"Could not write the record folder \"%1\": %2"_s.arg(name, detail));
-    if (::renameat2(m_files->fd(), temporaryName.constData(), m_files->fd(), finalName.constData(),
-                    RENAME_NOREPLACE) == 0) {
-        m_temporaries.removeLast();
-        m_placed.append(finalName);
+    return true;
+}
+
+// Every record folder that this save wrote is made durable, then moved to its final name, and
+// those names are made durable before the database that lists them is written.
+bool PackageUpdate::placeRecords()
+{
+    if (m_temporaries.isEmpty())
         return true;
+    if (!disk::syncFileSystem(m_package.fd()))
+        return fail(u"Could not flush the record folders to disk: %1"_s.arg(osError()));
+    while (!m_temporaries.isEmpty()) {
+        const auto [finalName, temporaryName] = m_temporaries.first();
+        if (::renameat2(m_package.fd(), temporaryName.constData(), m_files->fd(), finalName.constData(),
+                        RENAME_NOREPLACE) == 0) {
+            m_temporaries.removeFirst();
+            m_placed.append(finalName);
+            continue;
+        }
+        // Something else holds the name (a damaged or foreign copy of the record): swap, so that
+        // the old folder stays whole under the temporary name until the new database is in place.
+        if (errno == EEXIST && ::renameat2(m_package.fd(), temporaryName.constData(), m_files->fd(),
+                                           finalName.constData(), RENAME_EXCHANGE) == 0) {
+            m_temporaries.removeFirst();
+            m_exchanged.append({finalName, temporaryName});
+            continue;
+        }
+        return fail(u"Could not move the record folder \"%1\" into place: %2"_s.arg(
+            QString::fromUtf8(finalName), osError()));
     }
-    // Something else holds the name (a damaged or foreign copy of the record): swap, so that the
-    // old folder stays whole under the temporary name until the new database is in place.
-    if (errno == EEXIST && ::renameat2(m_files->fd(), temporaryName.constData(), m_files->fd(),
-                                       finalName.constData(), RENAME_EXCHANGE) == 0) {
-        m_temporaries.removeLast();
-        m_exchanged.append({finalName, temporaryName});
-        return true;
-    }
-    return fail(u"Could not move the record folder \"%1\" into place: %2"_s.arg(name, osError()));
+    if (!disk::syncFolder(m_files->fd()))
+        return fail(u"Could not flush the folder \"%1\" to disk: %2"_s.arg(packageformat::filesFolderName,
+                                                                           osError()));
+    return true;
 }
 
 bool PackageUpdate::writeDatabase(const FileWrapper &database)
@@ -294,34 +317,34 @@ bool PackageUpdate::writeDatabase(const FileWrapper &database)
     return true;
 }
 
-// Renames first, so that a crash halfway through the removal leaves a leftover to be cleared,
-// never a half-removed folder under a record's name.
+// Moves the folder out of "Files" to a temporary name first, so that a crash halfway through the
+// removal leaves a leftover to be cleared, never a half-removed folder under a record's name.
 void PackageUpdate::removeFromFiles(const QByteArray &name)
 {
-    const QByteArray temporary =
-        isTemporaryName(QString::fromUtf8(name)) ? name : temporaryNameFor(QString::fromUtf8(name)).toUtf8();
-    if (temporary != name &&
-        ::renameat(m_files->fd(), name.constData(), m_files->fd(), temporary.constData()) != 0) {
+    const QByteArray temporary = temporaryNameFor(QString::fromUtf8(name)).toUtf8();
+    if (::renameat(m_files->fd(), name.constData(), m_package.fd(), temporary.constData()) != 0) {
         qCWarning(velloraLog, "Could not remove the folder \"%s\" from \"%s\": %s", name.constData(),
                   qUtf8Printable(m_path), qUtf8Printable(osError()));
         return;
     }
-    if (!disk::removeTree(m_files->fd(), temporary))
+    if (!disk::removeTree(m_package.fd(), temporary))
         qCWarning(velloraLog, "Could not remove \"%s\" from \"%s\": %s", temporary.constData(),
                   qUtf8Printable(m_path), qUtf8Printable(osError()));
 }
 
 // After the new database is in place: the folders of deleted records, the folders replaced by
-// this save and leftovers of earlier saves go. A failure here loses nothing (the next save tries
-// again), so it is logged rather than failing a save that is already on disk.
+// this save and leftovers of earlier saves go. Files in "Files" are no records and stay (a file
+// manager's settings file, for one); a symbolic link goes, as no package holds one and one there
+// keeps the package from opening (removing it never touches what it points to). A failure here
+// loses nothing (the next save tries again), so it is logged rather than failing a save that is
+// already on disk.
 void PackageUpdate::removeUnlisted(const FileWrapper &files, const QList<QByteArray> &namesBefore)
 {
     for (const QByteArray &name : namesBefore) {
-        if (!files.children().contains(QString::fromUtf8(name)))
+        if (!files.children().contains(QString::fromUtf8(name)) && disk::isFolderOrLink(m_files->fd(), name))
             removeFromFiles(name);
     }
-    for (const auto &[finalName, temporary] : std::as_const(m_exchanged))
-        removeFromFiles(temporary);
+    // The folders replaced by this save are among these.
     if (const std::optional<QList<QByteArray>> names = disk::listNames(m_package.fd())) {
         for (const QByteArray &name : *names) {
             if (isTemporaryName(QString::fromUtf8(name)) && !disk::removeTree(m_package.fd(), name))
@@ -342,17 +365,17 @@ void PackageUpdate::rollBack()
     if (!m_files || !m_files->isValid())
         return;
     for (const auto &[finalName, temporary] : std::as_const(m_exchanged)) {
-        if (::renameat2(m_files->fd(), temporary.constData(), m_files->fd(), finalName.constData(),
+        if (::renameat2(m_package.fd(), temporary.constData(), m_files->fd(), finalName.constData(),
                         RENAME_EXCHANGE) != 0)
             qCWarning(velloraLog, "Could not put the folder \"%s\" of \"%s\" back: %s", finalName.constData(),
                       qUtf8Printable(m_path), qUtf8Printable(osError()));
         else
-            removeFromFiles(temporary);
+            static_cast<void>(disk::removeTree(m_package.fd(), temporary));
     }
     for (const QByteArray &name : std::as_const(m_placed))
         removeFromFiles(name);
-    for (const QByteArray &name : std::as_const(m_temporaries))
-        static_cast<void>(disk::removeTree(m_files->fd(), name));
+    for (const auto &[finalName, temporary] : std::as_const(m_temporaries))
+        static_cast<void>(disk::removeTree(m_package.fd(), temporary));
     static_cast<void>(disk::syncFolder(m_files->fd()));
 }
 
@@ -389,9 +412,16 @@ FileWrapper::Pointer createPackage(const QString &path, const PackageContents &c
     const QString temporary = temporaryNameFor(packageName);
     const QByteArray temporaryName = temporary.toUtf8();
     QString detail;
-    if (!package->writeTree(parentPath + u'/' + temporary, &detail)) {
+    if (!package->writeTree(parentPath + u'/' + temporary, &detail, FileWrapper::Flush::ByCaller)) {
         static_cast<void>(disk::removeTree(parent.fd(), temporaryName));
         *errorString = u"Could not write the new package: %1"_s.arg(detail);
+        return nullptr;
+    }
+    // One flush for every file and folder of the new package, before its name makes it count.
+    if (!disk::syncFileSystem(parent.fd())) {
+        const int error = errno;
+        static_cast<void>(disk::removeTree(parent.fd(), temporaryName));
+        *errorString = u"Could not flush the new package to disk: %1"_s.arg(osError(error));
         return nullptr;
     }
     if (::renameat2(parent.fd(), temporaryName.constData(), parent.fd(),

@@ -57,9 +57,9 @@ QString openFailure(int error)
     }
 }
 
-bool syncAndClose(FileDescriptor &fd, const QString &where, QString *errorString)
+bool syncAndClose(FileDescriptor &fd, const QString &where, FileWrapper::Flush flush, QString *errorString)
 {
-    if (::fsync(fd.fd()) != 0)
+    if (flush == FileWrapper::Flush::EachFile && ::fsync(fd.fd()) != 0)
         return fail(errorString,
                     u"\"%1\" could not be flushed to disk: %2"_s.arg(where, beneath::errorText(errno)));
     if (!fd.close())
@@ -376,7 +376,7 @@ bool FileWrapper::writeFile(int fd, const QString &where, QString *errorString) 
 }
 
 FileWrapper::Link FileWrapper::linkInto(int directoryFd, const QByteArray &name, const QString &where,
-                                        QString *errorString) const
+                                        Flush flush, QString *errorString) const
 {
     if (!m_source || !m_source->relativePath.isEmpty())
         return Link::CopyInstead;
@@ -391,6 +391,8 @@ FileWrapper::Link FileWrapper::linkInto(int directoryFd, const QByteArray &name,
     if (::linkat(AT_FDCWD, QFile::encodeName(procPath(fd)).constData(), directoryFd, name.constData(),
                  AT_SYMLINK_FOLLOW) != 0)
         return Link::CopyInstead;
+    if (flush == Flush::ByCaller)
+        return Link::Linked;
     // Flushed under its new name, as a copied file is, before the folder holding it is. A failed
     // flush fails the write: after it, the bytes in memory may no longer be those on disk.
     FileDescriptor linked(beneath::open(directoryFd, name, O_RDONLY | O_NOFOLLOW));
@@ -398,10 +400,11 @@ FileWrapper::Link FileWrapper::linkInto(int directoryFd, const QByteArray &name,
         fail(errorString, u"\"%1\" %2"_s.arg(where, openFailure(errno)));
         return Link::Failed;
     }
-    return syncAndClose(linked, where, errorString) ? Link::Linked : Link::Failed;
+    return syncAndClose(linked, where, flush, errorString) ? Link::Linked : Link::Failed;
 }
 
-bool FileWrapper::writeChildren(int directoryFd, const QString &where, QString *errorString) const
+bool FileWrapper::writeChildren(int directoryFd, const QString &where, Flush flush,
+                                QString *errorString) const
 {
     for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
         const QString shown = joined(where, it.key());
@@ -414,9 +417,10 @@ bool FileWrapper::writeChildren(int directoryFd, const QString &where, QString *
             FileDescriptor fd(beneath::open(directoryFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
             if (!fd.isValid())
                 return fail(errorString, u"\"%1\" %2"_s.arg(shown, openFailure(errno)));
-            if (!child.writeChildren(fd.fd(), shown, errorString) || !syncAndClose(fd, shown, errorString))
+            if (!child.writeChildren(fd.fd(), shown, flush, errorString) ||
+                !syncAndClose(fd, shown, flush, errorString))
                 return false;
-        } else if (const Link link = child.linkInto(directoryFd, name, shown, errorString);
+        } else if (const Link link = child.linkInto(directoryFd, name, shown, flush, errorString);
                    link == Link::Failed) {
             return false;
         } else if (link == Link::CopyInstead) {
@@ -424,14 +428,14 @@ bool FileWrapper::writeChildren(int directoryFd, const QString &where, QString *
                 beneath::open(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
             if (!fd.isValid())
                 return fail(errorString, u"\"%1\" could not be created: %2"_s.arg(shown, openFailure(errno)));
-            if (!child.writeFile(fd.fd(), shown, errorString) || !syncAndClose(fd, shown, errorString))
+            if (!child.writeFile(fd.fd(), shown, errorString) || !syncAndClose(fd, shown, flush, errorString))
                 return false;
         }
     }
     return true;
 }
 
-bool FileWrapper::writeTree(const QString &path, QString *errorString) const
+bool FileWrapper::writeTree(const QString &path, QString *errorString, Flush flush) const
 {
     if (!isDirectory())
         return fail(errorString, u"only a folder can be written as a tree"_s);
@@ -441,8 +445,10 @@ bool FileWrapper::writeTree(const QString &path, QString *errorString) const
     FileDescriptor fd(::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isValid())
         return fail(errorString, u"\"%1\" could not be opened: %2"_s.arg(path, beneath::errorText(errno)));
-    if (!writeChildren(fd.fd(), path, errorString) || !syncAndClose(fd, path, errorString))
+    if (!writeChildren(fd.fd(), path, flush, errorString) || !syncAndClose(fd, path, flush, errorString))
         return false;
+    if (flush == Flush::ByCaller)
+        return true;
     // The new folder's own entry lives in its parent.
     const QString parentPath = QFileInfo(path).absolutePath();
     FileDescriptor parent(
@@ -450,7 +456,7 @@ bool FileWrapper::writeTree(const QString &path, QString *errorString) const
     if (!parent.isValid())
         return fail(errorString,
                     u"\"%1\" could not be opened: %2"_s.arg(parentPath, beneath::errorText(errno)));
-    return syncAndClose(parent, parentPath, errorString);
+    return syncAndClose(parent, parentPath, flush, errorString);
 }
 
 } // namespace vellora

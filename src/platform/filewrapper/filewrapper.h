@@ -76,9 +76,19 @@ public:
     // The bytes as a stream, for hashing or copying a large file without holding it in memory.
     [[nodiscard]] std::unique_ptr<QIODevice> open(QString *errorString = nullptr) const;
 
+    // Who makes a written tree durable.
+    enum class Flush {
+        // Every file and folder is flushed (fsync), and the folder holding the new one.
+        EachFile,
+        // Nothing is flushed: the caller flushes the whole file system once (syncfs) after
+        // writing many trees, which costs one flush instead of one per file.
+        ByCaller,
+    };
+
     // Writes this directory node and everything below it as a new folder at `path`, which must
-    // not exist yet; every file and folder is flushed to disk (fsync) before this returns true.
-    [[nodiscard]] bool writeTree(const QString &path, QString *errorString = nullptr) const;
+    // not exist yet.
+    [[nodiscard]] bool writeTree(const QString &path, QString *errorString = nullptr,
+                                 Flush flush = Flush::EachFile) const;
 
 private:
     // The file `relativePath` below the folder `root`, or with an empty path the file `root` itself.
@@ -91,12 +101,13 @@ private:
     explicit FileWrapper(Type type) : m_type(type) {}
 
     [[nodiscard]] bool holds(const FileWrapper *node) const;
-    [[nodiscard]] bool writeChildren(int directoryFd, const QString &where, QString *errorString) const;
+    [[nodiscard]] bool writeChildren(int directoryFd, const QString &where, Flush flush,
+                                     QString *errorString) const;
     [[nodiscard]] bool writeFile(int fd, const QString &where, QString *errorString) const;
     enum class Link { Linked, CopyInstead, Failed };
-    // Gives an open file source its name `name` in `directoryFd` by a hard link and flushes it.
-    // CopyInstead (nothing made) when the file cannot be linked there.
-    [[nodiscard]] Link linkInto(int directoryFd, const QByteArray &name, const QString &where,
+    // Gives an open file source its name `name` in `directoryFd` by a hard link and flushes it
+    // as `flush` says. CopyInstead (nothing made) when the file cannot be linked there.
+    [[nodiscard]] Link linkInto(int directoryFd, const QByteArray &name, const QString &where, Flush flush,
                                 QString *errorString) const;
 
     friend class TreeReader;

@@ -96,9 +96,9 @@ QMap<QString, int> countSystemCalls(const QStringList &arguments, QString *error
 
 QStringList savingSystemCalls()
 {
-    return {u"openat"_s, u"openat2"_s, u"write"_s,    u"pwrite64"_s,  u"fdatasync"_s,
-            u"fsync"_s,  u"rename"_s,  u"renameat"_s, u"renameat2"_s, u"unlinkat"_s,
-            u"mkdir"_s,  u"mkdirat"_s, u"rmdir"_s,    u"linkat"_s};
+    return {u"openat"_s,   u"openat2"_s, u"write"_s,   u"pwrite64"_s, u"fdatasync"_s,
+            u"fsync"_s,    u"syncfs"_s,  u"rename"_s,  u"renameat"_s, u"renameat2"_s,
+            u"unlinkat"_s, u"mkdir"_s,   u"mkdirat"_s, u"rmdir"_s,    u"linkat"_s};
 }
 
 } // namespace storetest

@@ -1,5 +1,7 @@
 #include "saveinvariant.h"
 
+#include "disksnapshot.h"
+
 #include "package/store/packagestore.h"
 #include "package/store/temporaryname.h"
 
@@ -75,7 +77,7 @@ QStringList recordProblems(const QString &filesFolder, const QString &identifier
 
 } // namespace
 
-InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &scenario, bool readOnly)
+InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &scenario)
 {
     InvariantReport report;
     if (!QFileInfo::exists(packagePath)) {
@@ -84,8 +86,7 @@ InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &s
         return report;
     }
     const QString filesFolder = packagePath + u"/Files"_s;
-    const QStringList leftoversInPackage = temporaryNamesIn(packagePath);
-    const QStringList leftoversInFiles = temporaryNamesIn(filesFolder);
+    const QMap<QString, QByteArray> beforeReading = snapshot(packagePath);
 
     QString error;
     const vellora::FileWrapper::Pointer tree = vellora::package::readPackage(packagePath, &error);
@@ -93,20 +94,12 @@ InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &s
         report.problems.append(u"the package cannot be read: "_s + error);
         return report;
     }
-    const vellora::FileWrapper::Pointer files = tree->child(u"Files"_s);
-    for (const QString &name : leftoversInPackage) {
+    for (const QString &name : temporaryNamesIn(packagePath)) {
         if (tree->child(name))
             report.problems.append(u"the leftover %1 is part of the package read"_s.arg(name));
     }
-    for (const QString &name : leftoversInFiles) {
-        if (files && files->child(name))
-            report.problems.append(u"the leftover Files/%1 is part of the package read"_s.arg(name));
-    }
-    if (!readOnly) {
-        const QStringList remaining = temporaryNamesIn(packagePath) + temporaryNamesIn(filesFolder);
-        if (!remaining.isEmpty())
-            report.problems.append(u"leftovers remain after reading: "_s + remaining.join(u", "_s));
-    }
+    if (snapshot(packagePath) != beforeReading)
+        report.problems.append(u"reading the package changed it"_s);
 
     const std::optional<QByteArray> database = fileBytes(packagePath + u"/Vellora.vlrdb"_s);
     if (database && *database == scenario.databaseBefore && !scenario.createsPackage())
@@ -128,7 +121,7 @@ InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &s
             report.problems += recordProblems(filesFolder, record);
     }
     const QStringList known = scenario.knownRecords();
-    for (const QString &name : finalNamesIn(filesFolder)) {
+    for (const QString &name : namesIn(filesFolder)) {
         if (!known.contains(name))
             report.problems.append(u"Files/%1 is no record of either version"_s.arg(name));
         else

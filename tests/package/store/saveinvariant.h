@@ -20,10 +20,10 @@ struct InvariantReport
 //  - the database holds exactly the bytes of the version before or after the save (or, for the
 //    first save of a package, there is no package at all);
 //  - every record that this database lists has its folder with exactly its files and bytes;
-//  - nothing stands under a final name that is not a complete record of either version;
-//  - leftovers of the save are recognised: reading the package leaves them out, and removes them
-//    from disk unless `readOnly`.
-[[nodiscard]] InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &scenario,
-                                                 bool readOnly = false);
+//  - nothing stands in "Files" that is not a complete record of either version (a save's
+//    leftovers stand in the package folder only);
+//  - leftovers of the save are recognised: reading the package leaves them out, and changes
+//    nothing on disk.
+[[nodiscard]] InvariantReport checkSaveInvariant(const QString &packagePath, const Scenario &scenario);
 
 } // namespace storetest

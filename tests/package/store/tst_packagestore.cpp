@@ -82,7 +82,11 @@ private Q_SLOTS:
     void refusesToSaveOver();
     void refusesMalformedTrees_data();
     void refusesMalformedTrees();
-    void readLeavesOutAndRemovesLeftovers();
+    void readLeavesOutLeftoversAndTheSaveRemovesThem();
+    void entriesOfFilesThatAreNoFoldersStay_data();
+    void entriesOfFilesThatAreNoFoldersStay();
+    void recordsNamedLikeLeftoversAreRecords_data();
+    void recordsNamedLikeLeftoversAreRecords();
     void readRefusesWhatIsNoPackage_data();
     void readRefusesWhatIsNoPackage();
     void opensAndSavesAPackageWithoutFiles();
@@ -314,7 +318,6 @@ void TestPackageStore::refusesMalformedTrees_data()
     QTest::newRow("database is a folder") << u"database folder"_s << u"no database file"_s;
     QTest::newRow("no Files") << u"no files"_s << u"no folder \"Files\""_s;
     QTest::newRow("a record that is a file") << u"record file"_s << u"the record \"N9\" is not a folder"_s;
-    QTest::newRow("a record named like a leftover") << u"temporary name"_s << u"is not a record identifier"_s;
 }
 
 void TestPackageStore::refusesMalformedTrees()
@@ -338,10 +341,8 @@ void TestPackageStore::refusesMalformedTrees()
                 tree->addChild(u"Vellora.vlrdb"_s, FileWrapper::directory()));
     else if (shape == u"no files")
         tree->removeChild(u"Files"_s);
-    else if (shape == u"record file")
-        QVERIFY(tree->child(u"Files"_s)->addChild(u"N9"_s, FileWrapper::regularFile("x"_ba)));
     else
-        QVERIFY(tree->child(u"Files"_s)->addChild(u".tmp-1234-N9"_s, storetest::recordNode(u"N9"_s)));
+        QVERIFY(tree->child(u"Files"_s)->addChild(u"N9"_s, FileWrapper::regularFile("x"_ba)));
 
     QString error;
     QVERIFY(!writePackage(tree, path, &error));
@@ -349,23 +350,92 @@ void TestPackageStore::refusesMalformedTrees()
     QCOMPARE(storetest::snapshot(path), before);
 }
 
-void TestPackageStore::readLeavesOutAndRemovesLeftovers()
+void TestPackageStore::readLeavesOutLeftoversAndTheSaveRemovesThem()
 {
     const storetest::Scenario scenario = storetest::scenario(u"update"_s);
     const QString path = freshFolder() + u"/Archive.vlrdoc"_s;
     QVERIFY(storetest::writePackageBefore(path, scenario));
-    const QMap<QString, QByteArray> clean = storetest::snapshot(path);
     QVERIFY(writeFile(path + u"/.tmp-9a8b7c6d5e4f3a2b-Vellora.vlrdb"_s, "half a datab"_ba));
-    QVERIFY(QDir().mkpath(path + u"/Files/.tmp-0123456789abcdef-N1/inner"_s));
-    QVERIFY(writeFile(path + u"/Files/.tmp-0123456789abcdef-N1/Scan N1"_s, "partial"_ba));
-    QVERIFY(writeFile(path + u"/Files/.tmp-fedcba9876543210"_s, "a renamed file"_ba));
+    QVERIFY(QDir().mkpath(path + u"/.tmp-0123456789abcdef-N1/inner"_s));
+    QVERIFY(writeFile(path + u"/.tmp-0123456789abcdef-N1/Scan N1"_s, "partial"_ba));
+    // Saves before the names had a fixed length made shorter ones at times.
+    QVERIFY(writeFile(path + u"/.tmp-fedcba98"_s, "a removed folder"_ba));
+    const QMap<QString, QByteArray> before = storetest::snapshot(path);
 
     QString error;
     const FileWrapper::Pointer tree = readPackage(path, &error);
     QVERIFY2(tree, qPrintable(error));
     QCOMPARE(tree->children().keys(), QStringList({u"Files"_s, u"Vellora.vlrdb"_s}));
     QCOMPARE(tree->child(u"Files"_s)->children().keys(), QStringList(scenario.recordsBefore));
-    QCOMPARE(storetest::snapshot(path), clean);
+    // A read may be no more than a look: it changes nothing.
+    QCOMPARE(storetest::snapshot(path), before);
+
+    QVERIFY2(writePackage(storetest::treeToSave(path, scenario, &error), path, &error), qPrintable(error));
+    QCOMPARE(entriesOf(path), QStringList({u"Files"_s, u"Vellora.vlrdb"_s}));
+    const InvariantReport report = storetest::checkSaveInvariant(path, scenario);
+    QVERIFY2(report.problems.isEmpty(), qPrintable(report.problems.join(u'\n')));
+    QCOMPARE(report.version, InvariantReport::Version::After);
+}
+
+void TestPackageStore::entriesOfFilesThatAreNoFoldersStay_data()
+{
+    QTest::addColumn<bool>("treeAsRead");
+    QTest::newRow("tree read from the package") << true;
+    QTest::newRow("tree built anew") << false;
+}
+
+void TestPackageStore::entriesOfFilesThatAreNoFoldersStay()
+{
+    QFETCH(bool, treeAsRead);
+    const storetest::Scenario scenario = storetest::scenario(u"update"_s);
+    const QString path = freshFolder() + u"/Archive.vlrdoc"_s;
+    QVERIFY(storetest::writePackageBefore(path, scenario));
+    // A file manager keeps its view settings of a folder there.
+    QVERIFY(writeFile(path + u"/Files/.directory"_s, "[Dolphin]\nViewMode=1\n"_ba));
+
+    QString error;
+    const FileWrapper::Pointer tree =
+        treeAsRead ? storetest::treeToSave(path, scenario, &error) : packageTree(scenario.recordsAfter);
+    QVERIFY2(tree, qPrintable(error));
+    QVERIFY(!tree->child(u"Files"_s)->child(u".directory"_s));
+    const FileWrapper::Pointer saved = writePackage(tree, path, &error);
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(entriesOf(path + u"/Files"_s), sorted(scenario.recordsAfter + QStringList{u".directory"_s}));
+    QCOMPARE(storetest::snapshot(path + u"/Files"_s).value(u".directory"_s), "[Dolphin]\nViewMode=1\n"_ba);
+    // And the next save, from the package as saved, too.
+    QVERIFY2(writePackage(saved, path, &error), qPrintable(error));
+    QVERIFY(QFile::exists(path + u"/Files/.directory"_s));
+}
+
+void TestPackageStore::recordsNamedLikeLeftoversAreRecords_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::newRow("shape of a temporary name") << u".tmp-0123456789abcdef-N9"_s;
+    QTest::newRow("short digits") << u".tmp-abc"_s;
+    QTest::newRow("no digits") << u".tmp-N9"_s;
+}
+
+// Whatever a record is called, it is no leftover: saves keep their temporary names out of "Files".
+void TestPackageStore::recordsNamedLikeLeftoversAreRecords()
+{
+    QFETCH(QString, identifier);
+    const QString path = freshFolder() + u"/Archive.vlrdoc"_s;
+    QString error;
+    QVERIFY2(writePackage(packageTree({identifier, u"N1"_s}), path, &error), qPrintable(error));
+    const QMap<QString, QByteArray> before = storetest::snapshot(path);
+
+    FileWrapper::Pointer tree = readPackage(path, &error);
+    QVERIFY2(tree, qPrintable(error));
+    QCOMPARE(storetest::snapshot(path), before);
+    QCOMPARE(tree->child(u"Files"_s)->children().keys(), sorted({identifier, u"N1"_s}));
+    // Saved again with one more record, and once more as saved.
+    QVERIFY(tree->child(u"Files"_s)->addChild(u"N2"_s, storetest::recordNode(u"N2"_s)));
+    tree = writePackage(tree, path, &error);
+    QVERIFY2(tree, qPrintable(error));
+    QVERIFY2(writePackage(tree, path, &error), qPrintable(error));
+    QCOMPARE(entriesOf(path + u"/Files"_s), sorted({identifier, u"N1"_s, u"N2"_s}));
+    QCOMPARE(storetest::snapshot(path + u"/Files/"_s + identifier).keys(),
+             QStringList(storetest::recordFiles(identifier).keys()));
 }
 
 void TestPackageStore::readRefusesWhatIsNoPackage_data()

@@ -85,7 +85,7 @@ QString TestSaveCrash::preparedPackage(const storetest::Scenario &scenario)
 }
 
 // Whatever the kill left, saving again succeeds and leaves the new package, with no leftovers in
-// the package or beside it.
+// the package or beside it: reading leaves them on disk, and the save removes them.
 void TestSaveCrash::checkRecovery(const QString &packagePath, const storetest::Scenario &scenario)
 {
     const storetest::DriverRun again = storetest::runDriver({u"save"_s, scenario.name, packagePath});
@@ -96,6 +96,8 @@ void TestSaveCrash::checkRecovery(const QString &packagePath, const storetest::S
     const QString folder = QFileInfo(packagePath).path();
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"Archive.vlrdoc"_s});
+    QCOMPARE(QDir(packagePath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({u"Files"_s, u"Vellora.vlrdb"_s}));
 }
 
 void TestSaveCrash::killAtEverySystemCall_data()

@@ -43,12 +43,11 @@ QString describe(const InvariantReport &report)
     return report.problems.join(u"\n  "_s);
 }
 
-// Names of an unfinished save anywhere in the package or beside it.
+// Names of an unfinished save in the package or beside it.
 QStringList leftoversOf(const QString &packagePath)
 {
     QStringList found;
-    for (const QString &folder :
-         QStringList{QFileInfo(packagePath).path(), packagePath, packagePath + u"/Files"_s}) {
+    for (const QString &folder : QStringList{QFileInfo(packagePath).path(), packagePath}) {
         for (const QString &name :
              QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (vellora::package::isTemporaryName(name))
@@ -141,7 +140,7 @@ QList<TracedCall> readTrace(const QString &traceFile)
     return calls;
 }
 
-// Index of the first successful call `name` on the descriptor of `path` after `from`; -1 if none.
+// Index of the first successful fsync on the descriptor of `path` after `from`; -1 if none.
 qsizetype fsyncOf(const QList<TracedCall> &calls, const QString &path, qsizetype from = 0)
 {
     for (qsizetype i = from; i < calls.size(); ++i) {
@@ -149,6 +148,30 @@ qsizetype fsyncOf(const QList<TracedCall> &calls, const QString &path, qsizetype
             return i;
     }
     return -1;
+}
+
+bool isFlush(const TracedCall &call)
+{
+    return call.name == u"fsync" || call.name == u"fdatasync" || call.name == u"syncfs";
+}
+
+// Whether `path` was made durable after the last call that wrote to it or made or removed a name
+// in it, and before the call `until`: by an fsync of its own, or by a syncfs, which flushes
+// everything written on the file system before it.
+bool flushedBefore(const QList<TracedCall> &calls, const QString &path, qsizetype until)
+{
+    qsizetype lastChange = -1;
+    for (qsizetype i = 0; i < until; ++i) {
+        if (!isFlush(calls[i]) && calls[i].paths.contains(path))
+            lastChange = i;
+    }
+    for (qsizetype i = lastChange + 1; i < until; ++i) {
+        const TracedCall &call = calls[i];
+        if (call.result == u"0" &&
+            ((call.name == u"fsync" && call.paths == QStringList{path}) || call.name == u"syncfs"))
+            return true;
+    }
+    return false;
 }
 
 // Index of the successful rename that gave something the name `newName`; -1 if none.
@@ -237,7 +260,8 @@ void TestSaveFaults::failingSystemCalls_data()
         {u"fdatasync"_s, u"EIO"_s, EIO},   {u"renameat"_s, u"EIO"_s, EIO},
         {u"renameat2"_s, u"EIO"_s, EIO},   {u"renameat2"_s, u"EXDEV"_s, EXDEV},
         {u"mkdir"_s, u"EROFS"_s, EROFS},   {u"mkdirat"_s, u"ENOSPC"_s, ENOSPC},
-        {u"unlinkat"_s, u"EIO"_s, EIO},
+        {u"unlinkat"_s, u"EIO"_s, EIO},    {u"syncfs"_s, u"EIO"_s, EIO},
+        {u"flock"_s, u"ENOLCK"_s, ENOLCK},
     };
     for (const QString &scenario : {u"update"_s, u"create"_s}) {
         for (const auto &[systemCall, errorName, error] : faults) {
@@ -379,7 +403,7 @@ void TestSaveFaults::readOnlyPackage()
     const QString folder = freshFolder();
     QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
     QVERIFY(storetest::writePackageBefore(folder + u"/Archive.vlrdoc"_s, save));
-    QVERIFY(QDir().mkpath(folder + u"/Archive.vlrdoc/Files/.tmp-0123456789abcdef-N1-0C4E"_s));
+    QVERIFY(QDir().mkpath(folder + u"/Archive.vlrdoc/.tmp-0123456789abcdef-N1-0C4E"_s));
     QFile leftover(folder + u"/Archive.vlrdoc/.tmp-89abcdef01234567-Vellora.vlrdb"_s);
     QVERIFY(leftover.open(QIODevice::WriteOnly) && leftover.write("half") == 4);
     leftover.close();
@@ -422,7 +446,8 @@ void TestSaveFaults::durabilityOrder_data()
 
 // What power loss could undo is whatever was not flushed: every new file and folder must be on
 // disk before the name that makes them count (the database's, or the new package's), and that
-// name must be flushed itself before anything old is removed.
+// name must be flushed itself before anything old is removed. A file or folder counts as flushed
+// by its own fsync or by a syncfs, either after its last change.
 void TestSaveFaults::durabilityOrder()
 {
     QFETCH(QString, scenario);
@@ -433,10 +458,11 @@ void TestSaveFaults::durabilityOrder()
     QTemporaryFile traceFile;
     QVERIFY(traceFile.open());
     const storetest::DriverRun saving = storetest::runDriver(
-        {u"save"_s, scenario, path},
-        {u"-f"_s, u"-y"_s, u"-e"_s,
-         u"trace=openat,openat2,write,fsync,fdatasync,rename,renameat,renameat2,unlinkat,mkdir,mkdirat"_s,
-         u"-o"_s, traceFile.fileName()});
+        {u"save"_s, scenario, path}, {u"-f"_s, u"-y"_s, u"-e"_s,
+                                      u"trace=openat,openat2,write,fsync,fdatasync,syncfs,rename,renameat,"
+                                      u"renameat2,unlinkat,mkdir,mkdirat,"
+                                      u"linkat"_s,
+                                      u"-o"_s, traceFile.fileName()});
     QVERIFY2(saving.exitCode == 0, saving.err.constData());
     const QList<TracedCall> calls = readTrace(traceFile.fileName());
 
@@ -451,10 +477,9 @@ void TestSaveFaults::durabilityOrder()
             for (const QString &file : storetest::recordFiles(record).keys())
                 mustBeFlushed.append(built + u"/Files/"_s + record + u'/' + file);
         }
-        for (const QString &flushed : mustBeFlushed) {
-            const qsizetype at = fsyncOf(calls, flushed);
-            QVERIFY2(at >= 0 && at < commit, qPrintable(flushed + u" was not flushed before the rename"_s));
-        }
+        for (const QString &flushed : mustBeFlushed)
+            QVERIFY2(flushedBefore(calls, flushed, commit),
+                     qPrintable(flushed + u" was not flushed before the rename"_s));
         QVERIFY2(fsyncOf(calls, parent, commit) > commit,
                  "the folder holding the package was not flushed after");
         return;
@@ -472,15 +497,16 @@ void TestSaveFaults::durabilityOrder()
         const qsizetype placed = renameTo(calls, record, &oldName);
         QVERIFY2(placed >= 0 && placed < commit,
                  qPrintable(record + u" was not placed before the database"_s));
+        QCOMPARE(calls[placed].paths.value(1), package + u"/Files"_s);
         lastRecordPlaced = qMax(lastRecordPlaced, placed);
-        const QString written = package + u"/Files/"_s + oldName;
+        // Written where it was renamed from.
+        const QString written = calls[placed].paths.value(0) + u'/' + oldName;
         QStringList mustBeFlushed{written};
         for (const QString &file : storetest::recordFiles(record).keys())
             mustBeFlushed.append(written + u'/' + file);
-        for (const QString &flushed : mustBeFlushed) {
-            const qsizetype at = fsyncOf(calls, flushed);
-            QVERIFY2(at >= 0 && at < placed, qPrintable(flushed + u" was not flushed before its rename"_s));
-        }
+        for (const QString &flushed : mustBeFlushed)
+            QVERIFY2(flushedBefore(calls, flushed, placed),
+                     qPrintable(flushed + u" was not flushed before its rename"_s));
     }
     const qsizetype filesFlushed = fsyncOf(calls, package + u"/Files"_s, lastRecordPlaced);
     QVERIFY2(filesFlushed > lastRecordPlaced && filesFlushed < commit,
