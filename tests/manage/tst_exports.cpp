@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,12 @@ private:
     QString m_folder;
     bool m_mounted = false;
 };
+
+// The export runs on its own thread; its end reaches the window on the main thread.
+void waitForExport(RecordsFixture &fixture)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.mainView.isExporting(), 20000);
+}
 
 struct Captured
 {
@@ -110,6 +117,7 @@ private Q_SLOTS:
             fixture.mainView.exportDocument();
         else
             fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         QCOMPARE(fixture.ui.savePanelTitle,
@@ -152,6 +160,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QCOMPARE(fixture.ui.alerts.size(), 1);
         QCOMPARE(fixture.ui.alerts.constFirst().text, alertText);
@@ -180,6 +189,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         const QString copy = folder + u'/' + copyName(u"Beleg.txt"_s);
@@ -211,6 +221,7 @@ private Q_SLOTS:
         }
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         QCOMPARE(RecordsFixture::contents(earlier), QByteArray("from before"));
@@ -267,6 +278,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QCOMPARE(fixture.ui.alerts.size(), 1);
         QVERIFY2(fixture.ui.alerts.constFirst().text.startsWith(alertText),
@@ -275,6 +287,119 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder), written);
         for (const QString &name : written)
             QCOMPARE(QFileInfo(folder + u'/' + name).size(), 1);
+    }
+
+    void progressReachesTheTotal()
+    {
+        RecordsFixture fixture;
+        for (int number = 1; number <= 5; ++number)
+            QVERIFY(fixture.addRecord(u"%1.txt"_s.arg(number), QByteArray::number(number),
+                                      QString::number(number)));
+        fixture.settings().setIncludeSummary(true);
+        fixture.mainView.setSummaryBuilder([](const QString &, const QString &, const VelloraDocumentList &,
+                                              bool, bool) { return QByteArray("%PDF-1.4 summary"); });
+        fixture.ui.saveLocation = fixture.dir.filePath(u"Export"_s);
+
+        fixture.mainView.exportGroup();
+        QVERIFY(fixture.mainView.isExporting());
+        // A second export waits for the first.
+        fixture.mainView.exportDocument();
+        QCOMPARE(fixture.ui.beeps, 1);
+        waitForExport(fixture);
+
+        QCOMPARE(fixture.ui.exportsEnded, 1);
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        QVERIFY(!fixture.ui.exportProgress.isEmpty());
+        QCOMPARE(fixture.ui.exportProgress.constLast(), (std::pair<qsizetype, qsizetype>(6, 6)));
+        for (qsizetype step = 1; step < fixture.ui.exportProgress.size(); ++step)
+            QVERIFY(fixture.ui.exportProgress.at(step - 1).first <= fixture.ui.exportProgress.at(step).first);
+        QCOMPARE(filesIn(fixture.ui.saveLocation.value()).size(), 6);
+    }
+
+    // Cancel in the window while the summary is being made: the folder is as it was.
+    void cancelLeavesTheFolderAsBefore()
+    {
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"a.txt"_s, "a", u"1"_s));
+        QVERIFY(fixture.addRecord(u"b.txt"_s, "b", u"2"_s));
+        fixture.settings().setIncludeSummary(true);
+        fixture.settings().setWriteFinderTags(true);
+        std::atomic<bool> cancelled = false;
+        fixture.mainView.setSummaryBuilder(
+            [&cancelled](const QString &, const QString &, const VelloraDocumentList &, bool, bool) {
+                for (int wait = 0; wait < 500 && !cancelled; ++wait)
+                    QThread::msleep(10);
+                return QByteArray("%PDF-1.4 summary");
+            });
+        fixture.ui.onExportProgress = [&](qsizetype done, qsizetype) {
+            if (done >= 1 && !cancelled) {
+                fixture.mainView.cancelExport();
+                cancelled = true;
+            }
+        };
+        const QString parent = fixture.dir.filePath(u"Export"_s);
+        QVERIFY(QDir().mkpath(parent));
+        const QString earlier = parent + u'/' + copyName(u"1_a.txt"_s);
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("from before") == 11);
+        }
+        fixture.ui.saveLocation = parent;
+
+        fixture.mainView.exportGroup();
+        waitForExport(fixture);
+
+        QVERIFY(cancelled);
+        QCOMPARE(fixture.ui.exportsEnded, 1);
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        QCOMPARE(filesIn(parent), QStringList{copyName(u"1_a.txt"_s)});
+        QCOMPARE(RecordsFixture::contents(earlier), QByteArray("from before"));
+        QTest::qWait(20);
+        QCOMPARE(readFileTags(earlier).value_or(QStringList{u"unreadable"_s}), QStringList());
+    }
+
+    // The group and its records are deleted, and the archive saved, while their export runs:
+    // the export ends, and what it wrote is whole.
+    void groupDeletedMeanwhile()
+    {
+        RecordsFixture fixture;
+        QHash<QString, QByteArray> expected;
+        for (int number = 1; number <= 30; ++number) {
+            const QByteArray bytes = "content " + QByteArray::number(number);
+            const auto record = fixture.addRecord(u"%1.txt"_s.arg(number), bytes, QString::number(number));
+            QVERIFY(record);
+            expected.insert(exportedCopyName(*record).numbered(1), bytes);
+        }
+        fixture.settings().setIncludeSummary(false);
+        bool deleted = false;
+        fixture.ui.onExportProgress = [&](qsizetype, qsizetype) {
+            if (deleted)
+                return;
+            deleted = true;
+            fixture.mainView.deleteGroup();
+            fixture.group.reset();
+            fixture.ui.group.reset();
+            QString error;
+            QVERIFY(fixture.document.saveDocument(&error));
+        };
+        const QString folder = fixture.dir.filePath(u"Export"_s);
+        fixture.ui.saveLocation = folder;
+
+        fixture.mainView.exportGroup();
+        waitForExport(fixture);
+
+        QVERIFY(deleted);
+        QVERIFY(fixture.document.allGroups().isEmpty());
+        QCOMPARE(fixture.ui.exportsEnded, 1);
+        QVERIFY(fixture.ui.alerts.size() <= 2);
+        // The deletion's confirmation, then at most the missing file that stopped the export.
+        QCOMPARE(fixture.ui.alerts.constFirst().text, localizedString(u"DELETE_GROUP_ALERT"_s));
+        if (fixture.ui.alerts.size() == 2)
+            QCOMPARE(fixture.ui.alerts.constLast().text, localizedString(u"File not found."_s));
+        else
+            QCOMPARE(filesIn(folder).size(), expected.size());
+        for (const QString &name : filesIn(folder))
+            QCOMPARE(RecordsFixture::contents(folder + u'/' + name), expected.value(name));
     }
 
     void exportGroupNeedsAGroup()
