@@ -44,6 +44,12 @@ QColor colorTagColor(const QVariant &colorTag)
     return dot ? QColor(dot->color) : QColor();
 }
 
+QVariant colorTagDecoration(const QVariant &colorTag)
+{
+    const QColor color = colorTagColor(colorTag);
+    return color.isValid() ? QVariant(color) : QVariant();
+}
+
 QString colorTagName(const QVariant &colorTag)
 {
     const Dot *dot = dotFor(colorTag);

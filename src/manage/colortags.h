@@ -10,5 +10,7 @@
 
 // An invalid colour for no colour.
 QColor colorTagColor(const QVariant &colorTag);
+// The colour as a list's decoration: nothing for no colour.
+QVariant colorTagDecoration(const QVariant &colorTag);
 // The localised name ("Red" … "Grey", "No colour").
 QString colorTagName(const QVariant &colorTag);

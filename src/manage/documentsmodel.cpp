@@ -128,7 +128,7 @@ QVariant DocumentsModel::data(const QModelIndex &index, int role) const
         return displayValue(*record, column);
     case Qt::DecorationRole:
         if (column == ColorColumn)
-            return colorTagColor(colorTag);
+            return colorTagDecoration(colorTag);
         if (column == IconColumn && m_images)
             return m_images->image(*record);
         return {};
@@ -148,7 +148,7 @@ QVariant DocumentsModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         if (column == SizeColumn)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:
         return {};

@@ -45,7 +45,7 @@ QVariant GroupsModel::data(const QModelIndex &index, int role) const
     switch (Column(index.column())) {
     case ColorColumn:
         if (role == Qt::DecorationRole)
-            return colorTagColor(colorTag);
+            return colorTagDecoration(colorTag);
         if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
             return colorTagName(colorTag);
         if (role == SortRole)
@@ -63,7 +63,7 @@ QVariant GroupsModel::data(const QModelIndex &index, int role) const
         if (role == SortRole)
             return group->documentCount();
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case LockColumn:
         if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)

@@ -59,8 +59,6 @@ class TestExportJob : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("VELLORA_TIME_SCALE", "0.001"); }
-
     void progressCountsUpToTheTotal_data()
     {
         QTest::addColumn<bool>("withSummary");

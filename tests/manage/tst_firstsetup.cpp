@@ -49,14 +49,18 @@ private Q_SLOTS:
 
         mainView.letsDoIt();
         QVERIFY(fixture.settings().isSetupDone());
-        QTRY_VERIFY_WITH_TIMEOUT(!fixture.document.isDirty(), 2000);
 
-        // What was saved says so too.
-        Document reopened;
-        reopened.setReadOnly(true);
-        DocumentError error;
-        QVERIFY(reopened.readFromURL(package, QString(packageformat::typeName), &error));
-        QVERIFY(reopened.preferences()->isSetupDone());
+        // What is saved a moment later says so too.
+        const auto savedSetupDone = [&package] {
+            Document reopened;
+            reopened.setReadOnly(true);
+            DocumentError error;
+            return reopened.readFromURL(package, QString(packageformat::typeName), &error) &&
+                   reopened.preferences()->isSetupDone();
+        };
+        QVERIFY(!savedSetupDone());
+        QTRY_VERIFY_WITH_TIMEOUT(savedSetupDone(), 3000);
+        QVERIFY(!fixture.document.isDirty());
     }
 
     // A window that closes before the delay has passed is not asked anything.

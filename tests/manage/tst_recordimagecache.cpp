@@ -50,10 +50,9 @@ class TestRecordImageCache : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("VELLORA_TIME_SCALE", "0.001"); }
-
-    // A screen of rows is painted with the package entries gone: the pictures come from the
-    // previews beside them, so painting never needs an entry. Painted again with the previews gone
+    // A screen of rows is painted with every package entry altered beyond reading: the pictures
+    // come from the previews beside them (an entry's own pictures, or its verdict, would show
+    // otherwise), so painting never needs an entry. Painted again with the previews gone
     // too, the rows keep their pictures from the cache.
     void paintingReadsNoPackageEntry()
     {
@@ -72,7 +71,7 @@ private Q_SLOTS:
             const auto record = model.objectAt(row);
             expected.append(fittedPreview(*record));
             QVERIFY(!expected.constLast().isNull());
-            QVERIFY(QFile::remove(record->fileURL()));
+            QVERIFY(RecordsFixture::alterStoredFile(*record));
         }
 
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -92,7 +91,8 @@ private Q_SLOTS:
     {
         RecordsFixture fixture;
         const auto record = fixture.addRecord(u"picture.png"_s, pngOf(Qt::red));
-        QVERIFY(record);
+        const auto other = fixture.addRecord(u"other.png"_s, pngOf(Qt::blue));
+        QVERIFY(record && other);
         RecordImageCache tiny(iconSize, 1);
         const QImage first = tiny.image(*record);
         QCOMPARE(first, fittedPreview(*record));
@@ -103,8 +103,6 @@ private Q_SLOTS:
         QVERIFY(standIn != first);
 
         RecordImageCache kept(iconSize);
-        const auto other = fixture.addRecord(u"other.png"_s, pngOf(Qt::blue));
-        QVERIFY(other);
         const QImage preview = kept.image(*other);
         QVERIFY(QFile::remove(other->imageURL()));
         QCOMPARE(kept.image(*other), preview);
