@@ -21,6 +21,13 @@ DocumentsModel::DocumentsModel(MainView &mainView, RecordImageCache *images, QOb
     , m_dates(shortDateFormatter())
 {
     connect(&mainView, &MainView::sortDescriptorChanged, this, &DocumentsModel::setSortDescriptor);
+    // Records joining or leaving the shown group show at once, whether or not the window is
+    // asked to rearrange as well.
+    connect(&mainView, &MainView::documentCountChanged, this,
+            [this](const std::shared_ptr<VelloraGroup> &changed) {
+                if (changed && changed == m_group)
+                    rearrange();
+            });
 }
 
 void DocumentsModel::setGroup(const std::shared_ptr<VelloraGroup> &group)

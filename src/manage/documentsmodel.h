@@ -12,8 +12,8 @@ class VelloraGroup;
 // The documents list: the records of the selected group in the archive's single sort key, with
 // colour dot, picture, title, voucher number, document date, kind, size, tags and lock. The window
 // sets the group when the groups selection changes and calls rearrange() whenever the main view
-// asks it to rearrange the documents; a new sort key (MainView::sortDescriptorChanged) rearranges
-// by itself.
+// asks it to rearrange the documents; a new sort key (MainView::sortDescriptorChanged) and a
+// change of the shown group's records (MainView::documentCountChanged) rearrange by themselves.
 class DocumentsModel final : public ArrangedObjectsModel<VelloraDocument>
 {
     Q_OBJECT

@@ -111,7 +111,8 @@ public:
     // confirmation marks it done and saves.
     void mainViewDidLoad();
     void letsDoIt();
-    // Whether the window's action (for example "createFileCopy:") is enabled now.
+    // Whether the window's action (for example "createFileCopy:") is enabled now; none while an
+    // export runs.
     bool validateUserInterfaceItem(QStringView action) const;
     // What makes an export's summary PDF (exportSummaryPDF unless replaced); empty bytes: failed.
     using SummaryBuilder =

@@ -299,13 +299,17 @@ private Q_SLOTS:
         fixture.mainView.setSummaryBuilder([](const QString &, const QString &, const VelloraDocumentList &,
                                               bool, bool) { return QByteArray("%PDF-1.4 summary"); });
         fixture.ui.saveLocation = fixture.dir.filePath(u"Export"_s);
+        fixture.document.setMainViewLoaded(true);
+        QVERIFY(fixture.mainView.validateUserInterfaceItem(u"addGroup:"));
 
         fixture.mainView.exportGroup();
         QVERIFY(fixture.mainView.isExporting());
-        // A second export waits for the first.
+        // A second export waits for the first, and the window's actions wait too.
         fixture.mainView.exportDocument();
         QCOMPARE(fixture.ui.beeps, 1);
+        QVERIFY(!fixture.mainView.validateUserInterfaceItem(u"addGroup:"));
         waitForExport(fixture);
+        QVERIFY(fixture.mainView.validateUserInterfaceItem(u"addGroup:"));
 
         QCOMPARE(fixture.ui.exportsEnded, 1);
         QVERIFY(fixture.ui.alerts.isEmpty());

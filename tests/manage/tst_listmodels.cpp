@@ -335,15 +335,16 @@ private Q_SLOTS:
         model.setGroup(lists.group);
         Notifications notifications(&model);
 
+        // The list follows the main view's count announcements by itself.
         lists.ui.selected = first;
         lists.mainView.deleteDocument();
-        model.rearrange();
         QCOMPARE(model.arrangedObjects(), VelloraDocumentList{second});
         QCOMPARE(notifications.removed.size(), 1);
 
         QVERIFY(lists.mainView.moveDocumentToGroup(second, other));
-        model.rearrange();
         QCOMPARE(model.rowCount(), 0);
+        model.rearrange();
+        QCOMPARE(notifications.removed.size(), 2);
         model.setGroup(other);
         QCOMPARE(model.arrangedObjects(), VelloraDocumentList{second});
         QCOMPARE(notifications.resets.size(), 1);
