@@ -83,6 +83,8 @@ void MainView::exportRecords(const QString &folder, const QString &title, const 
             return builder(title, description, records, includeComment, includeTags);
         };
     }
+    // The window shows the export at once, before the first file is done.
+    m_ui.showExportProgress(0, plan.items.size() + (plan.summary ? 1 : 0));
     m_exportRunner = new ExportRunner(std::move(plan), this);
     connect(m_exportRunner, &ExportRunner::progressChanged, this,
             [this](qsizetype done, qsizetype total) { m_ui.showExportProgress(done, total); });

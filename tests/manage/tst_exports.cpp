@@ -304,6 +304,8 @@ private Q_SLOTS:
 
         fixture.mainView.exportGroup();
         QVERIFY(fixture.mainView.isExporting());
+        // Shown at once, before the first file is done.
+        QCOMPARE(fixture.ui.exportProgress, (QList<std::pair<qsizetype, qsizetype>>{{0, 6}}));
         // A second export waits for the first, and the window's actions wait too.
         fixture.mainView.exportDocument();
         QCOMPARE(fixture.ui.beeps, 1);
@@ -362,20 +364,17 @@ private Q_SLOTS:
         QCOMPARE(readFileTags(earlier).value_or(QStringList{u"unreadable"_s}), QStringList());
     }
 
-    // The group and its records are deleted, and the archive saved, while their export runs:
-    // the export ends, and what it wrote is whole.
+    // The group and its records are deleted, and the archive saved (which removes their stored
+    // files), after their export took its plan and before it read a file: the export ends at the
+    // first missing file, and nothing is left half written.
     void groupDeletedMeanwhile()
     {
         RecordsFixture fixture;
-        QHash<QString, QByteArray> expected;
-        for (int number = 1; number <= 30; ++number) {
-            const QByteArray bytes = "content " + QByteArray::number(number);
-            const auto record = fixture.addRecord(u"%1.txt"_s.arg(number), bytes, QString::number(number));
-            QVERIFY(record);
-            expected.insert(exportedCopyName(*record).numbered(1), bytes);
-        }
-        fixture.settings().setIncludeSummary(false);
+        for (int number = 1; number <= 3; ++number)
+            QVERIFY(fixture.addRecord(u"%1.txt"_s.arg(number), "content", QString::number(number)));
+        fixture.settings().setIncludeSummary(true);
         bool deleted = false;
+        // The window hears of the export as soon as it starts.
         fixture.ui.onExportProgress = [&](qsizetype, qsizetype) {
             if (deleted)
                 return;
@@ -395,15 +394,10 @@ private Q_SLOTS:
         QVERIFY(deleted);
         QVERIFY(fixture.document.allGroups().isEmpty());
         QCOMPARE(fixture.ui.exportsEnded, 1);
-        QVERIFY(fixture.ui.alerts.size() <= 2);
-        // The deletion's confirmation, then at most the missing file that stopped the export.
+        QCOMPARE(fixture.ui.alerts.size(), 2);
         QCOMPARE(fixture.ui.alerts.constFirst().text, localizedString(u"DELETE_GROUP_ALERT"_s));
-        if (fixture.ui.alerts.size() == 2)
-            QCOMPARE(fixture.ui.alerts.constLast().text, localizedString(u"File not found."_s));
-        else
-            QCOMPARE(filesIn(folder).size(), expected.size());
-        for (const QString &name : filesIn(folder))
-            QCOMPARE(RecordsFixture::contents(folder + u'/' + name), expected.value(name));
+        QCOMPARE(fixture.ui.alerts.constLast().text, localizedString(u"File not found."_s));
+        QCOMPARE(filesIn(folder), QStringList());
     }
 
     void exportGroupNeedsAGroup()
