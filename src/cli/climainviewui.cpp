@@ -35,11 +35,26 @@ void CliMainViewUi::openBatchSheet()
 
 void CliMainViewUi::showBatchProgress(qsizetype done, qsizetype total)
 {
-    // Quick batches stay quiet; a long one shows a line that counts up in place.
+    printProgress(done, total, "read");
+}
+
+void CliMainViewUi::showExportProgress(qsizetype done, qsizetype total)
+{
+    printProgress(done, total, "exported");
+}
+
+void CliMainViewUi::endExportProgress()
+{
+    m_exportEnded = true;
+    m_exportLoop.quit();
+}
+
+void CliMainViewUi::printProgress(qsizetype done, qsizetype total, const char *what)
+{
     if (!m_progressShown && m_sinceStart.elapsed() < 1000)
         return;
     m_progressShown = true;
-    std::fprintf(stderr, "\r%lld of %lld files read", qlonglong(done), qlonglong(total));
+    std::fprintf(stderr, "\r%lld of %lld files %s", qlonglong(done), qlonglong(total), what);
     if (done == total)
         std::fputc('\n', stderr);
 }

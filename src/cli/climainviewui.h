@@ -61,8 +61,19 @@ public:
     void setScanSegmentEnabled(bool) override {}
     bool isPreviewPanelVisible() const override { return false; }
     void reloadPreviewPanel() override {}
+    void focusContainerTitle() override {}
+    void showExportProgress(qsizetype done, qsizetype total) override;
+    void endExportProgress() override;
+    // Runs the event loop until the export that was started has ended.
+    void waitForExport()
+    {
+        if (!m_exportEnded)
+            m_exportLoop.exec();
+    }
 
 private:
+    // A long run shows a line that counts up in place, once it has taken a second.
+    void printProgress(qsizetype done, qsizetype total, const char *what);
     void finish()
     {
         m_finished = true;
@@ -79,4 +90,6 @@ private:
     QElapsedTimer m_sinceStart;
     bool m_progressShown = false;
     std::optional<QString> m_saveLocation;
+    QEventLoop m_exportLoop;
+    bool m_exportEnded = false;
 };

@@ -203,6 +203,8 @@ int runExport(const QStringList &arguments)
         session->mainView->exportGroup();
     else
         session->mainView->exportDocument();
+    if (session->mainView->isExporting())
+        session->ui->waitForExport();
     waitForDelayedTags();
     return finish(*session, path, u"Exported to %1"_s.arg(folder));
 }

@@ -1,8 +1,8 @@
 // Exports of a group or of the whole archive: a folder of file copies and a summary PDF.
 #include "localize/localizedstring.h"
+#include "manage/exportrunner.h"
 #include "manage/mainview.h"
 #include "manage/mainviewui.h"
-#include "manage/storeddata.h"
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
@@ -11,11 +11,7 @@
 #include "platform/system/delayedfiletags.h"
 #include "values/standardcollator.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
-#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -31,24 +27,12 @@ void sortBySlipNumber(VelloraDocumentList &records,
         });
 }
 
-// Creates the folder with any missing parents unless it is there; answers why it cannot be.
-QString makeFolder(const QString &folder)
-{
-    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (std::filesystem::is_directory(path, error))
-        return {};
-    return QString::fromStdString(error ? error.message()
-                                        : std::make_error_code(std::errc::not_a_directory).message());
-}
-
 } // namespace
 
 void MainView::exportGroup()
 {
     const std::shared_ptr<VelloraGroup> group = currentGroup();
-    if (!group) {
+    if (!group || isExporting()) {
         m_ui.beep();
         return;
     }
@@ -66,6 +50,10 @@ void MainView::exportGroup()
 
 void MainView::exportDocument()
 {
+    if (isExporting()) {
+        m_ui.beep();
+        return;
+    }
     const std::shared_ptr<VelloraContainer> container = m_document.container();
     const std::optional<QString> folder =
         m_ui.chooseSaveLocation(localizedString(u"EXPORT_DOCUMENT_MENU"_s), container->containerTitle());
@@ -80,49 +68,59 @@ void MainView::exportDocument()
 void MainView::exportRecords(const QString &folder, const QString &title, const QString &description,
                              const VelloraDocumentList &records)
 {
-    const QString problem = makeFolder(folder);
-    if (!problem.isEmpty()) {
-        showWriteError(localizedString(u"EXPORT_FOLDER_NOT_CREATED_ALERT"_s), folder, problem);
-        return;
-    }
-    const QString folderPath = QFileInfo(folder).absoluteFilePath();
     const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
-
+    ExportPlan plan;
+    plan.folder = folder;
+    plan.items.reserve(records.size());
     for (const std::shared_ptr<VelloraDocument> &record : records) {
-        if (!QFileInfo::exists(record->fileURL())) {
-            showNoFileError();
-            return;
-        }
-        // Records with the same name each get their own file: nothing in the folder is replaced.
-        const ExportFileResult result =
-            writeStoredData(*record, folderPath, exportedCopyName(*record), ExistingFile::KeepAndNumber);
-        if (result.outcome == ExportFileResult::Outcome::Corrupted) {
-            showFileCorruptedError();
-            return;
-        }
-        if (result.outcome == ExportFileResult::Outcome::Failed) {
-            showWriteError(localizedString(u"EXPORT_NOT_WRITTEN_ALERT"_s), result.path, result.errorString);
-            return;
-        }
-        if (settings->writeFinderTags())
-            writeFileTagsLater(result.path, record->tags());
+        plan.items.append({storedDataSource(*record), exportedCopyName(*record),
+                           settings->writeFinderTags() ? std::optional(record->tags()) : std::nullopt});
     }
+    if (settings->includeSummary()) {
+        // The records stay alive with the plan and read their fields atomically.
+        plan.summary = [builder = m_summaryBuilder, title, description, records,
+                        includeComment = settings->includeComment(), includeTags = settings->includeTags()] {
+            return builder(title, description, records, includeComment, includeTags);
+        };
+    }
+    // The window shows the export at once, before the first file is done.
+    m_ui.showExportProgress(0, plan.items.size() + (plan.summary ? 1 : 0));
+    m_exportRunner = new ExportRunner(std::move(plan), this);
+    connect(m_exportRunner, &ExportRunner::progressChanged, this,
+            [this](qsizetype done, qsizetype total) { m_ui.showExportProgress(done, total); });
+    connect(m_exportRunner, &ExportRunner::finished, this, &MainView::finishExport);
+    m_exportRunner->start();
+}
 
-    if (!settings->includeSummary())
-        return;
-    const QString summaryName = u" %1"_s.arg(localizedString(u"EXPORT_SUMMARY_PDF"_s));
-    const QByteArray pdf =
-        m_summaryBuilder(title, description, records, settings->includeComment(), settings->includeTags());
-    const ExportFileName summaryFile{summaryName, u"pdf"_s};
-    const ExportFileResult summary =
-        pdf.isEmpty()
-            ? ExportFileResult{ExportFileResult::Outcome::Failed, folderPath + u'/' + summaryFile.numbered(1),
-                               localizedString(u"EXPORT_SUMMARY_NOT_MADE"_s)}
-            : writeExportFile(folderPath, summaryFile, pdf, ExistingFile::KeepAndNumber);
-    if (summary.outcome != ExportFileResult::Outcome::Written) {
-        showWriteError(localizedString(u"EXPORT_NOT_WRITTEN_ALERT"_s), summary.path, summary.errorString);
-        return;
+void MainView::cancelExport()
+{
+    if (m_exportRunner)
+        m_exportRunner->cancel();
+}
+
+void MainView::finishExport(const ExportOutcome &outcome)
+{
+    m_exportRunner->deleteLater();
+    m_exportRunner = nullptr;
+    m_ui.endExportProgress();
+    for (const auto &[path, tags] : outcome.fileTags)
+        writeFileTagsLater(path, tags);
+    switch (outcome.kind) {
+    case ExportOutcome::Kind::Done:
+    case ExportOutcome::Kind::Cancelled:
+        break;
+    case ExportOutcome::Kind::FolderNotCreated:
+        showWriteError(localizedString(u"EXPORT_FOLDER_NOT_CREATED_ALERT"_s), outcome.path,
+                       outcome.errorString);
+        break;
+    case ExportOutcome::Kind::NoFile:
+        showNoFileError();
+        break;
+    case ExportOutcome::Kind::Corrupted:
+        showFileCorruptedError();
+        break;
+    case ExportOutcome::Kind::NotWritten:
+        showWriteError(localizedString(u"EXPORT_NOT_WRITTEN_ALERT"_s), outcome.path, outcome.errorString);
+        break;
     }
-    // The summary is marked red whatever the tag setting says.
-    writeFileTagsLater(summary.path, {u"red"_s});
 }

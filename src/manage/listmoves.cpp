@@ -1,13 +1,16 @@
-// What the drags between the groups and documents lists do to the archive: groups reordered,
-// a record moved to another group.
+// What the drags between the groups and documents lists do to the archive, and their keyboard
+// routes: groups reordered, a record moved to another group, a folder dropped as a new group.
 #include "manage/listmoves.h"
 
+#include "manage/dragpayload.h"
 #include "manage/mainview.h"
 #include "manage/mainviewui.h"
 #include "model/velloracontainer.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "package/document.h"
+
+#include <QFileInfo>
 
 QList<qsizetype> MainView::moveGroupsFromIndexes(const QList<qsizetype> &indexes, qsizetype toIndex)
 {
@@ -17,6 +20,7 @@ QList<qsizetype> MainView::moveGroupsFromIndexes(const QList<qsizetype> &indexes
         return moved;
     // The groups list has no sort of its own: it shows the container's order, which is saved.
     m_document.container()->setGroups(groups);
+    m_ui.rearrangeGroups();
     m_ui.selectGroup(groups.at(moved.constFirst()));
     m_document.updateChangeCount(Document::ChangeDone);
     return moved;
@@ -64,4 +68,55 @@ void MainView::updateDocumentsCount()
 {
     for (const std::shared_ptr<VelloraGroup> &group : m_document.allGroups())
         Q_EMIT documentCountChanged(group);
+}
+
+void MainView::moveSelectedDocumentToGroup(qsizetype groupIndex)
+{
+    const VelloraGroupList groups = m_document.container()->groups();
+    const std::shared_ptr<VelloraDocument> record = m_ui.selectedDocument();
+    if (!record || groupIndex < 0 || groupIndex >= groups.size() ||
+        !moveDocumentToGroup(record, groups.at(groupIndex)))
+        m_ui.beep();
+}
+
+void MainView::moveSelectedGroupUp()
+{
+    const qsizetype row = m_document.container()->groups().indexOf(currentGroup());
+    if (row <= 0) {
+        m_ui.beep();
+        return;
+    }
+    moveGroupsFromIndexes({row}, row - 1);
+}
+
+void MainView::moveSelectedGroupDown()
+{
+    const qsizetype row = m_document.container()->groups().indexOf(currentGroup());
+    if (row < 0 || row + 1 >= m_document.container()->groups().size()) {
+        m_ui.beep();
+        return;
+    }
+    // The drop row lies below the next group, as when the row is dragged there.
+    moveGroupsFromIndexes({row}, row + 2);
+}
+
+bool MainView::acceptGroupsDrop(const GroupsDrop &drop)
+{
+    switch (drop.effect) {
+    case GroupsDropEffect::MoveRecord:
+        return moveDocumentToGroup(m_document.itemForID(drop.recordIdentifier),
+                                   m_document.container()->groups().value(drop.row));
+    case GroupsDropEffect::MoveGroups:
+        return !moveGroupsFromIndexes(drop.movedRows, drop.row).isEmpty();
+    case GroupsDropEffect::FolderGroup: {
+        const QString path = drop.localPaths.value(0);
+        if (!QFileInfo(path).isDir() || isInsideArchive(path, m_document.packagePath()))
+            return false;
+        createFolderGroupFromFolderPath(path);
+        return true;
+    }
+    case GroupsDropEffect::Refuse:
+        break;
+    }
+    return false;
 }

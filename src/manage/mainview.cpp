@@ -1,6 +1,7 @@
 #include "manage/mainview.h"
 
 #include "localize/localizedstring.h"
+#include "manage/exportrunner.h"
 #include "manage/mainviewui.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
@@ -16,6 +17,11 @@ using namespace std::chrono_literals;
 MainView::MainView(Document &document, MainViewUi &ui, QObject *parent)
     : QObject(parent), m_document(document), m_ui(ui), m_summaryBuilder(exportSummaryPDF)
 {}
+
+MainView::~MainView()
+{
+    delete m_exportRunner;
+}
 
 std::shared_ptr<VelloraGroup> MainView::currentGroup() const
 {

@@ -11,7 +11,10 @@
 #include <memory>
 
 class Document;
+class ExportRunner;
 class MainViewUi;
+struct ExportOutcome;
+struct GroupsDrop;
 
 // The common metadata a batch sheet gives to every record of a batch.
 struct BatchFields
@@ -37,6 +40,8 @@ class MainView final : public QObject
 
 public:
     MainView(Document &document, MainViewUi &ui, QObject *parent = nullptr);
+    // An export still running is cancelled and waited for.
+    ~MainView() override;
 
     // Single files: a dropped path, the open panel, a scanned page (a temporary file that is
     // deleted afterwards). Several dropped paths, or the open panel for several files, make a batch.
@@ -79,6 +84,15 @@ public:
     // A record dropped on another group; false (and nothing changes) when it is already there.
     bool moveDocumentToGroup(const std::shared_ptr<VelloraDocument> &record,
                              const std::shared_ptr<VelloraGroup> &group);
+    // A drop on the groups list: a record to the group at the drop row, the list's own rows
+    // reordered, or a folder (not the archive package or one inside it) as a new group. False
+    // when it is refused.
+    bool acceptGroupsDrop(const GroupsDrop &drop);
+    // The keyboard's routes for those drags: the selected record to the group at `groupIndex` in
+    // the container's order, the selected group one row up or down. A beep when nothing moves.
+    void moveSelectedDocumentToGroup(qsizetype groupIndex);
+    void moveSelectedGroupUp();
+    void moveSelectedGroupDown();
     // Every group's record count is shown afresh.
     void updateDocumentsCount();
     // Work on the selected record, and exports of the selected group or the whole archive.
@@ -87,12 +101,21 @@ public:
     void createFileCopy();
     void exportGroup();
     void exportDocument();
+    // An export runs on a worker thread while the window shows its progress; Cancel takes back
+    // what it wrote. Another export does not start meanwhile.
+    bool isExporting() const { return m_exportRunner != nullptr; }
+    void cancelExport();
     void showNoFileError();
     void showFileCorruptedError();
     // The lists' selection changed.
     void groupsSelectionDidChange();
     void documentsSelectionDidChange();
-    // Whether the window's action (for example "createFileCopy:") is enabled now.
+    // The window's view has loaded: a new archive's first set-up starts at its title. The set-up
+    // confirmation marks it done and saves.
+    void mainViewDidLoad();
+    void letsDoIt();
+    // Whether the window's action (for example "createFileCopy:") is enabled now; none while an
+    // export runs.
     bool validateUserInterfaceItem(QStringView action) const;
     // What makes an export's summary PDF (exportSummaryPDF unless replaced); empty bytes: failed.
     using SummaryBuilder =
@@ -145,6 +168,7 @@ private:
     void showWriteError(const QString &text, const QString &path, const QString &reason);
     void exportRecords(const QString &folder, const QString &title, const QString &description,
                        const VelloraDocumentList &records);
+    void finishExport(const ExportOutcome &outcome);
 
     Document &m_document;
     MainViewUi &m_ui;
@@ -157,4 +181,5 @@ private:
     std::shared_ptr<VelloraDocument> m_scanRecord;
     SortDescriptor m_sortDescriptor;
     SummaryBuilder m_summaryBuilder;
+    ExportRunner *m_exportRunner = nullptr;
 };

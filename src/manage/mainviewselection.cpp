@@ -33,6 +33,9 @@ void MainView::documentsSelectionDidChange()
 
 bool MainView::validateUserInterfaceItem(QStringView action) const
 {
+    // The window stays responsive while an export runs, but works on nothing else meanwhile.
+    if (isExporting())
+        return false;
     const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
     ActionState state;
     state.isMainViewLoaded = m_document.isMainViewLoaded();

@@ -61,4 +61,12 @@ public:
     virtual void setScanSegmentEnabled(bool enabled) = 0;
     virtual bool isPreviewPanelVisible() const = 0;
     virtual void reloadPreviewPanel() = 0;
+    // First set-up of a new archive: the container title field takes the focus, its text selected.
+    virtual void focusContainerTitle() = 0;
+    // An export runs: a determinate progress with a Cancel button that calls
+    // MainView::cancelExport, while the window stays responsive and its archive commands are
+    // disabled. `done` never falls back. The export has ended (done, failed or cancelled) with
+    // endExportProgress, before any alert about it.
+    virtual void showExportProgress(qsizetype done, qsizetype total) = 0;
+    virtual void endExportProgress() = 0;
 };

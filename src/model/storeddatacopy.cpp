@@ -8,18 +8,33 @@
 
 using namespace Qt::StringLiterals;
 
+StoredDataSource storedDataSource(const VelloraDocument &record)
+{
+    const ArchiveController *archive = record.document();
+    if (!archive)
+        return {{}, {}, record.uniqueID(), record.path(), record.string()};
+    return {archive->packagePath(), archive->sealSalt(), record.uniqueID(), record.path(), record.string()};
+}
+
 bool copyStoredData(const VelloraDocument &record, QIODevice &target, QString *errorString)
+{
+    return copyStoredData(storedDataSource(record), target, errorString);
+}
+
+bool copyStoredData(const StoredDataSource &source, QIODevice &target, QString *errorString)
 {
     const auto fail = [errorString](const QString &message) {
         if (errorString)
             *errorString = message;
         return false;
     };
-    const ArchiveController *archive = record.document();
-    if (!archive)
-        return fail(u"the record belongs to no archive"_s);
+    if (source.packagePath.isEmpty())
+        return fail(u"the record belongs to no saved archive"_s);
+    // Only the record's own folder: a path naming another record's folder is not followed.
+    if (source.path.section(u'/', 1, 1) != source.uniqueID)
+        return fail(u"\"%1\" is not a file of the record's own folder"_s.arg(source.path));
     RecordFileError error;
-    const std::unique_ptr<StoredEntry> entry = record.storedEntry(&error);
+    const std::unique_ptr<StoredEntry> entry = StoredEntry::open(source.packagePath, source.path, &error);
     if (!entry)
         return fail(error.message);
     Md5Stream md5;
@@ -35,8 +50,8 @@ bool copyStoredData(const VelloraDocument &record, QIODevice &target, QString *e
         &reason);
     if (!copied)
         return fail(reason);
-    if (saltedMd5StringFromDigest(md5.finish(), archive->sealSalt()) != record.string())
-        return fail(u"the stored bytes of \"%1\" no longer match their fingerprint"_s.arg(record.path()));
+    if (saltedMd5StringFromDigest(md5.finish(), source.salt) != source.fingerprint)
+        return fail(u"the stored bytes of \"%1\" no longer match their fingerprint"_s.arg(source.path));
     return true;
 }
 

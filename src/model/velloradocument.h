@@ -118,6 +118,9 @@ public:
     // reason when the record has no readable entry in its own folder of the package.
     std::unique_ptr<StoredEntry> storedEntry(RecordFileError *error = nullptr) const;
     RecordImage quickLook() const;
+    // The preview PNG beside the package entry, read without opening or checking the entry;
+    // nullopt when it cannot be read.
+    std::optional<QByteArray> storedPreview() const;
     RecordImage fileIcon() const;
     // The record as a block of text lines for the log: identifier, date added, voucher number,
     // file name and the state of its stored copy (logTextNew always says valid).

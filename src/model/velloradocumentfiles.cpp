@@ -126,8 +126,13 @@ RecordImage VelloraDocument::quickLook() const
 {
     if (isFileCorrupted())
         return {u"Error"_s, {}};
-    const std::optional<QByteArray> preview = readOwnRecordFile(*this, iconPath());
+    const std::optional<QByteArray> preview = storedPreview();
     return preview ? RecordImage{{}, *preview} : RecordImage{u"defaultFileIcon"_s, {}};
+}
+
+std::optional<QByteArray> VelloraDocument::storedPreview() const
+{
+    return readOwnRecordFile(*this, iconPath());
 }
 
 RecordImage VelloraDocument::fileIcon() const

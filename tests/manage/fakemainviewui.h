@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Records what the main view asks of its window and answers as told.
 class FakeMainViewUi final : public MainViewUi
 {
@@ -47,6 +49,14 @@ public:
     void setScanSegmentEnabled(bool enabled) override { scanSegmentEnabled = enabled; }
     bool isPreviewPanelVisible() const override { return previewPanelVisible; }
     void reloadPreviewPanel() override { ++previewReloads; }
+    void focusContainerTitle() override { ++containerTitleFocused; }
+    void showExportProgress(qsizetype done, qsizetype total) override
+    {
+        exportProgress.append({done, total});
+        if (onExportProgress)
+            onExportProgress(done, total);
+    }
+    void endExportProgress() override { ++exportsEnded; }
 
     QList<AlertRequest> alerts;
     int beeps = 0;
@@ -85,4 +95,8 @@ public:
     int previewReloads = 0;
     // Answers to the alerts in turn; `alertAnswer` when none is left.
     QList<int> alertAnswers;
+    int containerTitleFocused = 0;
+    QList<std::pair<qsizetype, qsizetype>> exportProgress;
+    std::function<void(qsizetype done, qsizetype total)> onExportProgress;
+    int exportsEnded = 0;
 };

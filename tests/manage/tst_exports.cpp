@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +31,12 @@ QString summaryName(int number = 1)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The export runs on its own thread; its end reaches the window on the main thread.
+void waitForExport(RecordsFixture &fixture)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.mainView.isExporting(), 20000);
 }
 
 struct Captured
@@ -91,6 +98,7 @@ private Q_SLOTS:
             fixture.mainView.exportDocument();
         else
             fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         QCOMPARE(fixture.ui.savePanelTitle,
@@ -133,6 +141,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QCOMPARE(fixture.ui.alerts.size(), 1);
         QCOMPARE(fixture.ui.alerts.constFirst().text, alertText);
@@ -161,6 +170,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         const QString copy = folder + u'/' + copyName(u"Beleg.txt"_s);
@@ -192,6 +202,7 @@ private Q_SLOTS:
         }
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         QCOMPARE(RecordsFixture::contents(earlier), QByteArray("from before"));
@@ -247,6 +258,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QCOMPARE(fixture.ui.alerts.size(), 1);
         QVERIFY2(fixture.ui.alerts.constFirst().text.startsWith(alertText),
@@ -255,6 +267,117 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder), written);
         for (const QString &name : written)
             QCOMPARE(QFileInfo(folder + u'/' + name).size(), 1);
+    }
+
+    void progressReachesTheTotal()
+    {
+        RecordsFixture fixture;
+        for (int number = 1; number <= 5; ++number)
+            QVERIFY(fixture.addRecord(u"%1.txt"_s.arg(number), QByteArray::number(number),
+                                      QString::number(number)));
+        fixture.settings().setIncludeSummary(true);
+        fixture.mainView.setSummaryBuilder([](const QString &, const QString &, const VelloraDocumentList &,
+                                              bool, bool) { return QByteArray("%PDF-1.4 summary"); });
+        fixture.ui.saveLocation = fixture.dir.filePath(u"Export"_s);
+        fixture.document.setMainViewLoaded(true);
+        QVERIFY(fixture.mainView.validateUserInterfaceItem(u"addGroup:"));
+
+        fixture.mainView.exportGroup();
+        QVERIFY(fixture.mainView.isExporting());
+        // Shown at once, before the first file is done.
+        QCOMPARE(fixture.ui.exportProgress, (QList<std::pair<qsizetype, qsizetype>>{{0, 6}}));
+        // A second export waits for the first, and the window's actions wait too.
+        fixture.mainView.exportDocument();
+        QCOMPARE(fixture.ui.beeps, 1);
+        QVERIFY(!fixture.mainView.validateUserInterfaceItem(u"addGroup:"));
+        waitForExport(fixture);
+        QVERIFY(fixture.mainView.validateUserInterfaceItem(u"addGroup:"));
+
+        QCOMPARE(fixture.ui.exportsEnded, 1);
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        QVERIFY(!fixture.ui.exportProgress.isEmpty());
+        QCOMPARE(fixture.ui.exportProgress.constLast(), (std::pair<qsizetype, qsizetype>(6, 6)));
+        for (qsizetype step = 1; step < fixture.ui.exportProgress.size(); ++step)
+            QVERIFY(fixture.ui.exportProgress.at(step - 1).first <= fixture.ui.exportProgress.at(step).first);
+        QCOMPARE(filesIn(fixture.ui.saveLocation.value()).size(), 6);
+    }
+
+    // Cancel in the window while the summary is being made: the folder is as it was.
+    void cancelLeavesTheFolderAsBefore()
+    {
+        RecordsFixture fixture;
+        QVERIFY(fixture.addRecord(u"a.txt"_s, "a", u"1"_s));
+        QVERIFY(fixture.addRecord(u"b.txt"_s, "b", u"2"_s));
+        fixture.settings().setIncludeSummary(true);
+        fixture.settings().setWriteFinderTags(true);
+        std::atomic<bool> cancelled = false;
+        fixture.mainView.setSummaryBuilder(
+            [&cancelled](const QString &, const QString &, const VelloraDocumentList &, bool, bool) {
+                for (int wait = 0; wait < 500 && !cancelled; ++wait)
+                    QThread::msleep(10);
+                return QByteArray("%PDF-1.4 summary");
+            });
+        fixture.ui.onExportProgress = [&](qsizetype done, qsizetype) {
+            if (done >= 1 && !cancelled) {
+                fixture.mainView.cancelExport();
+                cancelled = true;
+            }
+        };
+        const QString parent = fixture.dir.filePath(u"Export"_s);
+        QVERIFY(QDir().mkpath(parent));
+        const QString earlier = parent + u'/' + copyName(u"1_a.txt"_s);
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("from before") == 11);
+        }
+        fixture.ui.saveLocation = parent;
+
+        fixture.mainView.exportGroup();
+        waitForExport(fixture);
+
+        QVERIFY(cancelled);
+        QCOMPARE(fixture.ui.exportsEnded, 1);
+        QVERIFY(fixture.ui.alerts.isEmpty());
+        QCOMPARE(filesIn(parent), QStringList{copyName(u"1_a.txt"_s)});
+        QCOMPARE(RecordsFixture::contents(earlier), QByteArray("from before"));
+        QTest::qWait(20);
+        QCOMPARE(readFileTags(earlier).value_or(QStringList{u"unreadable"_s}), QStringList());
+    }
+
+    // The group and its records are deleted, and the archive saved (which removes their stored
+    // files), after their export took its plan and before it read a file: the export ends at the
+    // first missing file, and nothing is left half written.
+    void groupDeletedMeanwhile()
+    {
+        RecordsFixture fixture;
+        for (int number = 1; number <= 3; ++number)
+            QVERIFY(fixture.addRecord(u"%1.txt"_s.arg(number), "content", QString::number(number)));
+        fixture.settings().setIncludeSummary(true);
+        bool deleted = false;
+        // The window hears of the export as soon as it starts.
+        fixture.ui.onExportProgress = [&](qsizetype, qsizetype) {
+            if (deleted)
+                return;
+            deleted = true;
+            fixture.mainView.deleteGroup();
+            fixture.group.reset();
+            fixture.ui.group.reset();
+            QString error;
+            QVERIFY(fixture.document.saveDocument(&error));
+        };
+        const QString folder = fixture.dir.filePath(u"Export"_s);
+        fixture.ui.saveLocation = folder;
+
+        fixture.mainView.exportGroup();
+        waitForExport(fixture);
+
+        QVERIFY(deleted);
+        QVERIFY(fixture.document.allGroups().isEmpty());
+        QCOMPARE(fixture.ui.exportsEnded, 1);
+        QCOMPARE(fixture.ui.alerts.size(), 2);
+        QCOMPARE(fixture.ui.alerts.constFirst().text, localizedString(u"DELETE_GROUP_ALERT"_s));
+        QCOMPARE(fixture.ui.alerts.constLast().text, localizedString(u"File not found."_s));
+        QCOMPARE(filesIn(folder), QStringList());
     }
 
     // Names are taken as they are ("%1" is no placeholder) and shortened to what a file system
@@ -270,6 +393,7 @@ private Q_SLOTS:
         fixture.ui.saveLocation = folder;
 
         fixture.mainView.exportGroup();
+        waitForExport(fixture);
 
         QVERIFY(fixture.ui.alerts.isEmpty());
         const QStringList written = filesIn(folder);
@@ -309,10 +433,12 @@ private Q_SLOTS:
         fixture.ui.selected = record;
         fixture.ui.saveLocation = wholeGroup ? folder + u"/Export"_s : folder + u"/scan.pdf"_s;
 
-        if (wholeGroup)
+        if (wholeGroup) {
             fixture.mainView.exportGroup();
-        else
+            waitForExport(fixture);
+        } else {
             fixture.mainView.createFileCopy();
+        }
 
         QCOMPARE(fixture.ui.alerts.size(), 1);
         const QString text = fixture.ui.alerts.constFirst().text;
