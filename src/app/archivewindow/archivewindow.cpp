@@ -114,7 +114,7 @@ ArchiveWindow::~ArchiveWindow()
 {
     // The main view's logic and the archive go before the widgets they talk to.
     if (m_mainViewWidget)
-        m_mainViewWidget->setMainView(nullptr);
+        m_mainViewWidget->detach();
     m_mainView.reset();
     m_document->setUi(nullptr);
     m_document.reset();
@@ -155,13 +155,15 @@ void ArchiveWindow::endWelcome()
     m_welcomeTimer.stop();
     m_mainViewWidget = new MainViewWidget(m_docView);
     m_mainView = std::make_unique<MainView>(*m_document, *m_mainViewWidget);
-    m_mainViewWidget->setMainView(m_mainView.get());
+    m_mainViewWidget->attach(*m_document, m_mainView.get());
     connect(m_mainViewWidget, &MainViewWidget::selectionChanged, this, &ArchiveWindow::updateActions);
+    connect(m_mainViewWidget, &MainViewWidget::commandRequested, this, &ArchiveWindow::runArchiveCommand);
     swapView(m_mainViewWidget);
     m_actions->mainToolBar()->show();
     m_mainView->applySortDescriptor();
     m_document->setMainViewLoaded(true);
     m_document->setSelectionIndex();
+    m_mainView->mainViewDidLoad();
     updateActions();
     Q_EMIT mainViewLoaded();
 }

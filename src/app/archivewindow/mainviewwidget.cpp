@@ -8,14 +8,30 @@
 #include "localize/localizedstring.h"
 #include "manage/mainview.h"
 
+#include "manage/documentsmodel.h"
+#include "manage/dragdecisions.h"
+#include "manage/dragpayload.h"
+#include "manage/groupsmodel.h"
+#include "model/velloracontainer.h"
+#include "model/vellorapreferences.h"
+#include "package/document.h"
+#include "platform/system/usersettings.h"
+
 #include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +60,30 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     setObjectName(u"mainView"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_setupBanner = new QFrame(this);
+    m_setupBanner->setObjectName(u"setupBanner"_s);
+    static_cast<QFrame *>(m_setupBanner)->setFrameShape(QFrame::StyledPanel);
+    auto *setupLayout = new QHBoxLayout(m_setupBanner);
+    auto *setupLabel = new QLabel(m_setupBanner);
+    widgetlocalization::localize(*setupLabel, localizationKey(u"SETUP_TITLE_LABEL"));
+    m_containerTitle = new QLineEdit(m_setupBanner);
+    m_containerTitle->setObjectName(u"containerTitleField"_s);
+    setupLabel->setBuddy(m_containerTitle);
+    auto *setupDone = new QPushButton(m_setupBanner);
+    setupDone->setObjectName(u"setupDoneButton"_s);
+    widgetlocalization::localize(*setupDone, localizationKey(u"SETUP_DONE_BUTTON"));
+    connect(setupDone, &QPushButton::clicked, this, [this] {
+        if (m_mainView)
+            m_mainView->letsDoIt();
+        m_setupBanner->hide();
+    });
+    connect(m_containerTitle, &QLineEdit::returnPressed, setupDone, &QPushButton::click);
+    setupLayout->addWidget(setupLabel);
+    setupLayout->addWidget(m_containerTitle, 1);
+    setupLayout->addWidget(setupDone);
+    m_setupBanner->hide();
+    layout->addWidget(m_setupBanner);
+
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
@@ -74,11 +114,208 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     m_busyBar->setMaximumWidth(360);
     widgetlocalization::localizeAccessibleName(*m_busyBar, localizationKey(u"BUSY_LABEL"));
     busyLayout->addWidget(m_busyBar, 0, Qt::AlignHCenter);
+    m_busyCancel = new QPushButton(busy);
+    m_busyCancel->setObjectName(u"busyCancelButton"_s);
+    widgetlocalization::localize(*m_busyCancel, localizationKey(u"Cancel"));
+    connect(m_busyCancel, &QPushButton::clicked, this, [this] {
+        if (m_mainView)
+            m_mainView->cancelExport();
+    });
+    busyLayout->addWidget(m_busyCancel, 0, Qt::AlignHCenter);
     busyLayout->addStretch();
     m_stack->addWidget(busy);
 }
 
 MainViewWidget::~MainViewWidget() = default;
+
+void MainViewWidget::attach(Document &document, MainView *mainView)
+{
+    m_document = &document;
+    m_mainView = mainView;
+    m_groupsModel = new GroupsModel(document, *mainView, this);
+    m_documentsModel = new DocumentsModel(*mainView, &m_images, this);
+    m_groupsView->setModel(m_groupsModel);
+    m_documentsView->setModel(m_documentsModel);
+    for (QTableView *view : {m_groupsView, m_documentsView}) {
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        view->horizontalHeader()->setSectionsMovable(true);
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragOnly);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        view->viewport()->setAcceptDrops(true);
+    }
+    QHeaderView *groupsHeader = m_groupsView->horizontalHeader();
+    groupsHeader->setStretchLastSection(false);
+    groupsHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+    groupsHeader->setSectionResizeMode(GroupsModel::TitleColumn, QHeaderView::Stretch);
+    m_documentsView->setIconSize(QSize(24, 24));
+    m_documentsView->verticalHeader()->setDefaultSectionSize(28);
+    restoreHeader();
+    connect(m_groupsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainViewWidget::groupsSelectionChanged);
+    connect(m_documentsView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_mainView)
+            m_mainView->documentsSelectionDidChange();
+        Q_EMIT selectionChanged();
+    });
+    connect(m_groupsView, &QAbstractItemView::doubleClicked, this,
+            [this] { Q_EMIT commandRequested(u"mainViewEditGroupAction:"_s); });
+    connect(m_documentsView, &QAbstractItemView::doubleClicked, this,
+            [this] { Q_EMIT commandRequested(u"mainViewEditDocumentAction:"_s); });
+    const std::shared_ptr<VelloraContainer> container = document.container();
+    m_containerTitle->setText(container ? container->containerTitle() : QString());
+    connect(m_containerTitle, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_document && m_document->container())
+            m_document->container()->setValue(u"containerTitle", text);
+    });
+    const std::shared_ptr<VelloraPreferences> settings = document.preferences();
+    m_setupBanner->setVisible(settings && !settings->isSetupDone());
+}
+
+void MainViewWidget::detach()
+{
+    if (m_sheet)
+        m_sheet->done(0);
+    saveHeader();
+    m_groupsView->setModel(nullptr);
+    m_documentsView->setModel(nullptr);
+    delete m_groupsModel;
+    delete m_documentsModel;
+    m_groupsModel = nullptr;
+    m_documentsModel = nullptr;
+    m_mainView = nullptr;
+    m_document = nullptr;
+}
+
+void MainViewWidget::groupsSelectionChanged()
+{
+    if (!m_mainView)
+        return;
+    m_documentsModel->setGroup(currentGroup());
+    m_mainView->groupsSelectionDidChange();
+    Q_EMIT selectionChanged();
+}
+
+void MainViewWidget::restoreHeader()
+{
+    const QByteArray state = userSettings()->value(u"documentsTableHeader"_s).toByteArray();
+    if (state.isEmpty() || !m_documentsView->horizontalHeader()->restoreState(state)) {
+        m_documentsView->setColumnWidth(DocumentsModel::ColorColumn, 28);
+        m_documentsView->setColumnWidth(DocumentsModel::IconColumn, 36);
+        m_documentsView->setColumnWidth(DocumentsModel::TitleColumn, 260);
+    }
+}
+
+void MainViewWidget::saveHeader()
+{
+    if (m_documentsModel)
+        userSettings()->setValue(u"documentsTableHeader"_s, m_documentsView->horizontalHeader()->saveState());
+}
+
+bool MainViewWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_groupsView || watched == m_documentsView))
+        return handleListKey(watched, static_cast<const QKeyEvent &>(*event)) ||
+               QWidget::eventFilter(watched, event);
+    if (watched == m_groupsView->viewport() || watched == m_documentsView->viewport())
+        return handleDrag(watched, event) || QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainViewWidget::handleListKey(QObject *list, const QKeyEvent &key)
+{
+    const bool groups = list == m_groupsView;
+    switch (key.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        Q_EMIT commandRequested(groups ? u"mainViewDeleteGroupAction:"_s
+                                       : u"mainViewDeleteDocumentAction:"_s);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        Q_EMIT commandRequested(groups ? u"mainViewEditGroupAction:"_s : u"mainViewEditDocumentAction:"_s);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainViewWidget::handleDrag(QObject *viewport, QEvent *event)
+{
+    if (!m_mainView || !m_document)
+        return false;
+    const bool ontoGroups = viewport == m_groupsView->viewport();
+    auto sourceOf = [this](const QDropEvent &drop) {
+        if (drop.source() == m_groupsView)
+            return DragSource::GroupsList;
+        if (drop.source() == m_documentsView)
+            return DragSource::DocumentsList;
+        return DragSource::Elsewhere;
+    };
+    auto proposedRow = [this](const QDropEvent &drop) {
+        const QModelIndex index = m_groupsView->indexAt(drop.position().toPoint());
+        return qsizetype(index.isValid() ? index.row() : m_groupsModel->rowCount());
+    };
+    auto localPaths = [](const QMimeData &data) {
+        QStringList paths;
+        for (const QUrl &url : data.urls()) {
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        }
+        return paths;
+    };
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto &drag = static_cast<QDropEvent &>(*event);
+        const bool copy = drag.modifiers().testFlag(Qt::ControlModifier);
+        Qt::DropAction action = Qt::IgnoreAction;
+        if (ontoGroups) {
+            const GroupsDropEffect effect = groupsDropEffect(drag.mimeData()->formats(), copy);
+            if (effect != GroupsDropEffect::Refuse)
+                action = validateGroupsDrop(sourceOf(drag), copy, proposedRow(drag)).action;
+        } else {
+            action = dropAreaAction(sourceOf(drag), drag.mimeData()->hasUrls(), drag.possibleActions());
+        }
+        if (action == Qt::IgnoreAction) {
+            drag.ignore();
+        } else {
+            drag.setDropAction(action);
+            drag.accept();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto &drop = static_cast<QDropEvent &>(*event);
+        const bool copy = drop.modifiers().testFlag(Qt::ControlModifier);
+        QPointer<MainView> mainView = m_mainView;
+        // The drop is taken after the drag has ended, so that alerts and sheets it brings up do
+        // not run inside the drag.
+        if (ontoGroups) {
+            const DropValidation validation = validateGroupsDrop(sourceOf(drop), copy, proposedRow(drop));
+            GroupsDrop taken = groupsDrop(*drop.mimeData(), copy, validation.row);
+            taken.localPaths = pathsOutsideArchive(taken.localPaths, m_document->packagePath());
+            QTimer::singleShot(0, this, [mainView, taken] {
+                if (mainView)
+                    mainView->acceptGroupsDrop(taken);
+            });
+        } else {
+            const QStringList paths =
+                pathsOutsideArchive(localPaths(*drop.mimeData()), m_document->packagePath());
+            QTimer::singleShot(0, this, [mainView, paths] {
+                if (mainView)
+                    mainView->receivedDroppedFiles(paths);
+            });
+        }
+        drop.acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 bool MainViewWidget::isBusy() const
 {
@@ -117,7 +354,10 @@ void MainViewWidget::beep()
 void MainViewWidget::setBusy(bool busy)
 {
     m_busyBar->setRange(0, 0);
-    m_stack->setCurrentIndex(busy ? 1 : 0);
+    if (busy)
+        showBusyPage(false);
+    else
+        m_stack->setCurrentIndex(0);
 }
 
 void MainViewWidget::showBatchProgress(qsizetype done, qsizetype total)
@@ -165,21 +405,49 @@ std::optional<QString> MainViewWidget::chooseSaveLocation(const QString &title, 
 
 std::shared_ptr<VelloraGroup> MainViewWidget::currentGroup() const
 {
-    return nullptr;
+    if (!m_groupsModel)
+        return nullptr;
+    const QModelIndexList rows = m_groupsView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_groupsModel->objectAt(rows.first().row());
 }
 
 std::shared_ptr<VelloraDocument> MainViewWidget::selectedDocument() const
 {
-    return nullptr;
+    if (!m_documentsModel)
+        return nullptr;
+    const QModelIndexList rows = m_documentsView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_documentsModel->objectAt(rows.first().row());
 }
 
-void MainViewWidget::selectDocument(const std::shared_ptr<VelloraDocument> &) {}
+void MainViewWidget::selectDocument(const std::shared_ptr<VelloraDocument> &record)
+{
+    if (!m_documentsModel)
+        return;
+    const int row = m_documentsModel->rowOf(record);
+    if (row < 0) {
+        clearDocumentSelection();
+        return;
+    }
+    m_documentsView->selectRow(row);
+}
 
-void MainViewWidget::clearDocumentSelection() {}
+void MainViewWidget::clearDocumentSelection()
+{
+    if (m_documentsModel)
+        m_documentsView->selectionModel()->clearSelection();
+}
 
-void MainViewWidget::rearrangeDocuments() {}
+void MainViewWidget::rearrangeDocuments()
+{
+    if (m_documentsModel)
+        m_documentsModel->rearrange();
+}
 
-void MainViewWidget::rearrangeGroups() {}
+void MainViewWidget::rearrangeGroups()
+{
+    if (m_groupsModel)
+        m_groupsModel->rearrange();
+}
 
 void MainViewWidget::showSheet(Sheet *sheet, void (MainView::*close)(), void (MainView::*cancel)())
 {
@@ -238,7 +506,19 @@ void MainViewWidget::focusSheetField(SheetField field)
         batch->focusComment();
 }
 
-void MainViewWidget::selectGroup(const std::shared_ptr<VelloraGroup> &) {}
+void MainViewWidget::selectGroup(const std::shared_ptr<VelloraGroup> &group)
+{
+    if (!m_groupsModel)
+        return;
+    // A group just appended is selected before the list has been told of it.
+    if (m_groupsModel->rowOf(group) < 0)
+        m_groupsModel->rearrange();
+    const int row = m_groupsModel->rowOf(group);
+    if (row < 0)
+        m_groupsView->selectionModel()->clearSelection();
+    else
+        m_groupsView->selectRow(row);
+}
 
 void MainViewWidget::openGroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCancel)
 {
@@ -248,9 +528,17 @@ void MainViewWidget::openGroupSheet(const std::shared_ptr<VelloraGroup> &group, 
               &MainView::cancelAddGroupSheet);
 }
 
-void MainViewWidget::scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &) {}
+void MainViewWidget::scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &group)
+{
+    if (m_groupsModel && m_groupsModel->rowOf(group) >= 0)
+        m_groupsView->scrollTo(m_groupsModel->index(m_groupsModel->rowOf(group), 0));
+}
 
-void MainViewWidget::scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &) {}
+void MainViewWidget::scrollDocumentToVisible(const std::shared_ptr<VelloraDocument> &record)
+{
+    if (m_documentsModel && m_documentsModel->rowOf(record) >= 0)
+        m_documentsView->scrollTo(m_documentsModel->index(m_documentsModel->rowOf(record), 0));
+}
 
 void MainViewWidget::setScanSegmentEnabled(bool) {}
 
@@ -260,3 +548,28 @@ bool MainViewWidget::isPreviewPanelVisible() const
 }
 
 void MainViewWidget::reloadPreviewPanel() {}
+
+void MainViewWidget::focusContainerTitle()
+{
+    if (!m_setupBanner->isVisible())
+        return;
+    m_containerTitle->setFocus();
+    m_containerTitle->selectAll();
+}
+
+void MainViewWidget::showBusyPage(bool cancellable)
+{
+    m_busyCancel->setVisible(cancellable);
+    m_stack->setCurrentIndex(1);
+}
+
+void MainViewWidget::showExportProgress(qsizetype done, qsizetype total)
+{
+    showBatchProgress(done, total);
+    showBusyPage(true);
+}
+
+void MainViewWidget::endExportProgress()
+{
+    m_stack->setCurrentIndex(0);
+}

@@ -2,11 +2,17 @@
 
 #include "app/sheets/sheet.h"
 #include "manage/mainviewui.h"
+#include "manage/recordimagecache.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class Document;
+class DocumentsModel;
+class GroupsModel;
 class MainView;
+class QLineEdit;
+class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
@@ -26,8 +32,10 @@ public:
     explicit MainViewWidget(QWidget *parent = nullptr);
     ~MainViewWidget() override;
 
-    // The logic this view shows; the window sets it right after making both.
-    void setMainView(MainView *mainView) { m_mainView = mainView; }
+    // The archive and the logic this view shows; the window attaches them right after making
+    // both, and detaches them before they go.
+    void attach(Document &document, MainView *mainView);
+    void detach();
     Sheet *openSheet() const { return m_sheet; }
 
     QTableView *groupsView() const { return m_groupsView; }
@@ -62,17 +70,29 @@ public:
     void setScanSegmentEnabled(bool enabled) override;
     bool isPreviewPanelVisible() const override;
     void reloadPreviewPanel() override;
+    void focusContainerTitle() override;
+    void showExportProgress(qsizetype done, qsizetype total) override;
+    void endExportProgress() override;
 
 Q_SIGNALS:
     // The selection of either list changed; the window's commands are enabled afresh.
     void selectionChanged();
+    // A key or a double click in a list asks for one of the window's commands.
+    void commandRequested(const QString &action);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void keepGroupsPaneWithinLimits();
     void showSheet(Sheet *sheet, void (MainView::*close)(), void (MainView::*cancel)());
+    void groupsSelectionChanged();
+    void showBusyPage(bool cancellable);
+    bool handleListKey(QObject *list, const QKeyEvent &key);
+    bool handleDrag(QObject *viewport, QEvent *event);
+    void restoreHeader();
+    void saveHeader();
 
     QStackedWidget *m_stack = nullptr;
     QSplitter *m_splitter = nullptr;
@@ -80,7 +100,14 @@ private:
     QTableView *m_documentsView = nullptr;
     QProgressBar *m_busyBar = nullptr;
     QLabel *m_busyLabel = nullptr;
+    QPushButton *m_busyCancel = nullptr;
+    QWidget *m_setupBanner = nullptr;
+    QLineEdit *m_containerTitle = nullptr;
+    Document *m_document = nullptr;
     MainView *m_mainView = nullptr;
+    GroupsModel *m_groupsModel = nullptr;
+    DocumentsModel *m_documentsModel = nullptr;
+    RecordImageCache m_images{32};
     QPointer<Sheet> m_sheet;
     // Whether the sheet about to open offers Cancel: only for records just imported.
     bool m_documentsCancelShown = false;

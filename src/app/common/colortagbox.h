@@ -14,9 +14,4 @@ public:
 
     qint64 colorTag() const;
     void setColorTag(qint64 tag);
-
-    // The colour of a tag, or an invalid colour for none.
-    static QColor color(qint64 tag);
-    // The translated name of a tag's colour, for the lists' text and screen readers.
-    static QString colorName(qint64 tag);
 };
