@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(stray.open(QIODevice::WriteOnly) && stray.write("[Dolphin]") == 9);
         stray.close();
 
-        const VerificationReport result = archive.verify(archive.sealedBytes);
+        const VerificationReport result = archive.verify(archive.database());
         QVERIFY(result.intact);
         QCOMPARE(result.failureText, QString());
         QCOMPARE(result.notes,
