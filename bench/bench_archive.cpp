@@ -191,7 +191,7 @@ int main(int argc, char *argv[])
     std::printf("save database: ours %.3f s, plistlib.dumps %.3f s\n", saveSeconds, reference.dump);
     std::printf("open archive (read + unarchive + setParents): ours %.3f s, plistlib.loads %.3f s\n",
                 openSeconds, reference.load);
-    std::printf("memory of the open archive: peak %.1f MiB (target <= 300 MiB), held afterwards %.1f MiB\n",
+    std::printf("memory of the open archive: peak %.1f MiB (target <= 200 MiB), held afterwards %.1f MiB\n",
                 double(peakKiB) / 1024.0, double(heldKiB) / 1024.0);
     std::printf("archive-save: ratio %.3f (target <= 0.20)\n", saveSeconds / reference.dump);
     std::printf("archive-open: ratio %.3f (target <= 0.50)\n", openSeconds / reference.load);

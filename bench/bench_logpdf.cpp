@@ -3,8 +3,11 @@
 // grows linearly, and the peak memory. Beside it, groff typesetting the same entry texts into
 // paginated PostScript in the same run.
 //
-//   bench_logpdf                 builds both archives, measures and prints the figures
-//   bench_logpdf --run PACKAGE   (used by the first form) makes one log PDF and reports
+//   bench_logpdf [FOLDER]        builds both archives (in FOLDER, kept, when given), measures and
+//                                prints the figures
+//   bench_logpdf --run PACKAGE   (used by the first form) makes one log PDF and reports; the PDF is
+//                                written beside the package, so that the pages of two builds can
+//                                be compared
 #include "integrity/auditlog.h"
 #include "integrity/logexport.h"
 #include "model/packageentry.h"
@@ -28,6 +31,7 @@
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -104,8 +108,10 @@ int runOnce(const QString &package)
     if (pages == 0)
         return 1;
 
+    QFile output(package + u".pdf"_s);
     QFile roff(package + u".roff"_s);
-    if (!roff.open(QIODevice::WriteOnly))
+    if (!output.open(QIODevice::WriteOnly) || output.write(pdf) != pdf.size() ||
+        !roff.open(QIODevice::WriteOnly))
         return 1;
     QByteArray text = ".nf\n.ps 8\n";
     for (const std::shared_ptr<VelloraLogObject> &entry : document.container()->logEntries())
@@ -167,10 +173,13 @@ int main(int argc, char *argv[])
     QTemporaryDir dir(
         (memoryFolder.isDir() && memoryFolder.isWritable() ? memoryFolder.filePath() : QDir::tempPath()) +
         u"/bench_logpdf-XXXXXX"_s);
+    const QDir folder(arguments.size() == 2 ? arguments.at(1) : dir.path());
+    if (!folder.mkpath(u"."_s))
+        return 1;
     Figures small;
     Figures large;
-    const QString smallPackage = dir.filePath(u"Log10k.vlrdoc"_s);
-    const QString largePackage = dir.filePath(u"Log20k.vlrdoc"_s);
+    const QString smallPackage = folder.filePath(u"Log10k.vlrdoc"_s);
+    const QString largePackage = folder.filePath(u"Log20k.vlrdoc"_s);
     if (!makeArchive(smallPackage, 10000) || !makeArchive(largePackage, 20000) ||
         !measure(smallPackage, small) || !measure(largePackage, large)) {
         std::fprintf(stderr, "benchmark run failed\n");
@@ -185,6 +194,9 @@ int main(int argc, char *argv[])
                     figures.seconds / figures.groffSeconds);
     }
     std::printf("log-pdf: time ratio 20k/10k %.2f (target <= 2.2)\n", large.seconds / small.seconds);
+    // Against groff, the worse of the two runs counts.
+    std::printf("log-pdf-groff: ratio %.2f (target <= 5.0)\n",
+                std::max(small.seconds / small.groffSeconds, large.seconds / large.groffSeconds));
     std::printf("log-pdf: peak memory of the 20k run (open + PDF, VmHWM) %.1f MiB (target <= 400 MiB)\n",
                 double(large.peakKiB) / 1024.0);
     return 0;

@@ -225,6 +225,6 @@ int main(int argc, char **argv)
         qlonglong(grep.count));
     std::printf("search \"%s %s\": ours %.4f s (cpu %.4f s), %lld found\n", qPrintable(first),
                 qPrintable(second), twoWords.wall, twoWords.cpu, qlonglong(twoWords.count));
-    std::printf("search: ratio %.3f (target <= 2.0)\n", twoWords.wall / grep.wall);
+    std::printf("search: ratio %.3f (target <= 1.0)\n", twoWords.wall / grep.wall);
     return 0;
 }

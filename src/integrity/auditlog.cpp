@@ -72,5 +72,5 @@ void createLogObjectForDocument(Document &document, const VelloraDocument &recor
     entry->setLogKind(withLogKind);
     entry->setFieldValue(VelloraLogObject::ObjectUniqueID, record.value(u"uniqueID"));
     entry->setLogText(auditLogText(record, withLogKind, entry->databaseObjectCreationDate().value<Date>()));
-    container->setLogs(container->logEntries() << entry);
+    container->appendLog(entry);
 }

@@ -59,6 +59,13 @@ void FoldedTextCache::follow(const VelloraDocumentList &records)
 std::string_view FoldedTextCache::text(qsizetype index)
 {
     Entry &entry = m_entries[size_t(index)];
+#if defined(__GNUC__)
+    // Records lie anywhere on the heap, and reading a change stamp would wait for memory once per
+    // record. A search asks for the texts in order, so a record a few places on is fetched meanwhile.
+    constexpr size_t fetchAhead = 8;
+    if (size_t(index) + fetchAhead < m_entries.size())
+        __builtin_prefetch(m_entries[size_t(index) + fetchAhead].record);
+#endif
     // Addresses may be reused by new records, but change stamps never repeat. The stamp is read
     // before the fields: a change made while folding shows as stale next time.
     const quint64 stamp = entry.record->changeStamp();

@@ -62,10 +62,12 @@ void sortByKeys(VelloraDocumentList &records, bool ascending, Read read, Compare
             return !a && b;
         return compare(*a, *b) < 0;
     });
+    // Moved rather than copied: a copy of a record pointer writes to the record's shared count,
+    // one more memory access per record to wait for.
     VelloraDocumentList sorted;
     sorted.reserve(records.size());
     for (const qsizetype index : order)
-        sorted.append(records.at(index));
+        sorted.append(std::move(records[index]));
     records = std::move(sorted);
 }
 

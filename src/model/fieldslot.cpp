@@ -133,6 +133,11 @@ void *FieldSlot::pointer() const noexcept
     return load<void *>(m_bytes + 8);
 }
 
+QVariant *FieldSlot::variant() noexcept
+{
+    return kind() == Kind::Other ? static_cast<QVariant *>(pointer()) : nullptr;
+}
+
 quint32 FieldSlot::length() const noexcept
 {
     return load<quint32>(m_bytes + 4);

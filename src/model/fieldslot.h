@@ -20,6 +20,9 @@ public:
     ~FieldSlot();
 
     [[nodiscard]] QVariant value() const;
+    // The value when it is kept in a QVariant of its own (lists, dictionaries), to be changed in
+    // place; nullptr for any other value.
+    [[nodiscard]] QVariant *variant() noexcept;
 
 private:
     enum class Kind : unsigned char {

@@ -31,6 +31,15 @@ FieldTable VelloraContainer::fieldTable()
     return containerFields;
 }
 
+void VelloraContainer::appendLog(const std::shared_ptr<VelloraLogObject> &entry)
+{
+    editFieldValue(Logs, [&entry](QVariant &logs) {
+        if (logs.metaType() != QMetaType::fromType<VelloraLogObjectList>())
+            logs = QVariant::fromValue(VelloraLogObjectList());
+        static_cast<VelloraLogObjectList *>(logs.data())->append(entry);
+    });
+}
+
 VelloraGroup *VelloraContainer::group() const
 {
     qCWarning(velloraLog) << "Idiot!";

@@ -33,6 +33,9 @@ public:
     QVariant logs() const { return fieldValue(Logs); }
     VelloraLogObjectList logEntries() const { return fieldValue(Logs).value<VelloraLogObjectList>(); }
     void setLogs(const VelloraLogObjectList &logs) { setFieldValue(Logs, QVariant::fromValue(logs)); }
+    // Adds an entry at the end of the log (an absent log becomes one of this entry) without
+    // copying the entries before it.
+    void appendLog(const std::shared_ptr<VelloraLogObject> &entry);
 
     const VelloraContainer *container() const { return this; }
     // A container belongs to no group; asking for one is a programming error that is logged.

@@ -67,6 +67,25 @@ void VelloraDatabaseObject::setFieldValue(qsizetype index, const QVariant &value
     // them, and they take the same locks.
 }
 
+void VelloraDatabaseObject::editFieldValue(qsizetype index, const std::function<void(QVariant &)> &edit)
+{
+    if (index < 0 || index >= m_fieldCount)
+        return;
+    {
+        const std::lock_guard guard(fieldLock(this));
+        if (QVariant *held = m_values[index].variant()) {
+            // A reader's copy shares the value; changing it detaches, so the copy stays as it was.
+            edit(*held);
+            m_changeStamp.store(nextChangeStamp(), std::memory_order_release);
+            return;
+        }
+    }
+    // Values kept packed are small: changed in a copy.
+    QVariant value = fieldValue(index);
+    edit(value);
+    setFieldValue(index, value);
+}
+
 QVariant VelloraDatabaseObject::value(QStringView key) const
 {
     return fieldValue(fieldIndex(fields(), key));

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,10 @@ public:
     // uses it for every stored key.
     void setFieldValue(qsizetype index, const QVariant &value);
     QVariant fieldValue(qsizetype index) const;
+    // Changes a field's value where it lies, without propagation: a long list that only grows
+    // would otherwise be copied whole for every element added. `edit` runs under a lock that
+    // other objects share, so it may neither reach archived objects nor release any.
+    void editFieldValue(qsizetype index, const std::function<void(QVariant &)> &edit);
 
     // Changes whenever a field is assigned, by any setter; never repeats within the process, not
     // even for another object at the same address. Caches of values derived from the fields

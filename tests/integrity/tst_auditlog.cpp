@@ -127,6 +127,24 @@ private Q_SLOTS:
         QVERIFY(entries.at(0)->logText().contains(u"Tankquittung"_s));
         QTest::qWait(10);
         QVERIFY(!document.isDirty());
+
+        // The log grows where it lies; a list taken before stays as it was.
+        createLogObjectForDocument(document, *record, AuditLogDeleted);
+        QCOMPARE(entries.size(), 2);
+        const VelloraLogObjectList grown = document.container()->logEntries();
+        QCOMPARE(grown.size(), 3);
+        QCOMPARE(grown.mid(0, 2), entries);
+        QCOMPARE(grown.at(2)->logKind(), AuditLogDeleted);
+    }
+
+    void entryStartsAnAbsentLog()
+    {
+        Document document;
+        document.createInitialData();
+        document.container()->setFieldValue(VelloraContainer::Logs, QVariant());
+        QVERIFY(!document.container()->logs().isValid());
+        createLogObjectForDocument(document, *sampleRecord(), AuditLogCreated);
+        QCOMPARE(document.container()->logEntries().size(), 1);
     }
 };
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
     void finderFindsTheNeedleAtEveryPlace()
     {
         const std::string needle = "rechnung";
-        for (size_t length = needle.size(); length < 60; ++length) {
+        for (size_t length = needle.size(); length < 100; ++length) {
             for (size_t at = 0; at + needle.size() <= length; ++at) {
                 std::string text(length, 'r');
                 text.replace(at, needle.size(), needle);
