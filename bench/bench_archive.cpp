@@ -12,6 +12,7 @@
 #include "package/packageformat.h"
 
 #include "benchsupport.h"
+#include "largearchive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,48 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int groupCount = 100;
-
-void fillArchive(Document &document, int records)
-{
-    const QString content = u"Rechnung Nr. %1 Kfz-Werkstatt Müller GmbH Ölwechsel Inspektion Bremsen vorne "
-                            "Summe netto 412,50 EUR zzgl. 19 % USt. zahlbar innerhalb 14 Tagen ohne Abzug"_s;
-    VelloraGroupList groups;
-    VelloraLogObjectList logs;
-    const int perGroup = records / groupCount;
-    for (int g = 0; g < groupCount; ++g) {
-        auto group = VelloraGroup::create();
-        group->setGroupTitle(u"Belege %1"_s.arg(2000 + g));
-        VelloraDocumentList documents;
-        for (int r = 0; r < perGroup; ++r) {
-            auto record = VelloraDocument::create();
-            const QString name = u"Scan_%1_%2"_s.arg(g).arg(r);
-            record->setName(name);
-            record->setTitle(u"Rechnung %1"_s.arg(g * perGroup + r));
-            record->setExtension(u"pdf"_s);
-            record->setFileKind(u"PDF document"_s);
-            record->setPath(u"Files/%1/%2"_s.arg(record->uniqueID(), name));
-            record->setIconPath(record->path() + u".png"_s);
-            record->setString(u"0123456789abcdef0123456789abcdef"_s);
-            record->setSlipNumber(u"RE-%1"_s.arg(g * perGroup + r));
-            record->setContentString(content.arg(r));
-            record->setFileSize(qint64(100000 + r));
-            record->setTags({u"Steuer"_s, u"Kfz"_s});
-            documents.append(record);
-
-            auto entry = VelloraLogObject::create();
-            entry->setObjectUniqueID(record->uniqueID());
-            entry->setLogText(u"\tLOG_TIME: 12.12.26, 14:00 (created)\n\tID: %1\n\tOriginal name: %2\n"_s.arg(
-                record->uniqueID(), name));
-            logs.append(entry);
-        }
-        group->setDocuments(documents);
-        groups.append(group);
-    }
-    document.container()->setGroups(groups);
-    document.container()->setLogs(logs);
-}
 
 // Opens the package and reports the time of read + unarchive + parent links and the peak memory.
 int openAndReport(const QString &package)
@@ -128,7 +87,7 @@ int main(int argc, char *argv[])
         Document document;
         document.createInitialData();
         document.setParents();
-        fillArchive(document, records);
+        fillLargeArchive(document, records);
         // Best of three: the database file is built whole in memory, as every save does.
         QByteArray bytes;
         saveSeconds = 1e9;
@@ -186,7 +145,7 @@ int main(int argc, char *argv[])
     }
 
     std::printf("archive: %d records in %d groups, %d log entries; database %.1f MB (sealed part %.1f MB)\n",
-                records, groupCount, records, double(databaseBytes.size()) / 1e6,
+                records, largeArchiveGroupCount, records, double(databaseBytes.size()) / 1e6,
                 double(decoded->companyData.size()) / 1e6);
     std::printf("save database: ours %.3f s, plistlib.dumps %.3f s\n", saveSeconds, reference.dump);
     std::printf("open archive (read + unarchive + setParents): ours %.3f s, plistlib.loads %.3f s\n",

@@ -6,12 +6,14 @@
 #include "model/velloralogobject.h"
 #include "package/document.h"
 
-// Fills a new archive with `records` invoice-like records in 100 groups, each with its audit
-// entry, the way a large archive looks after years of use.
+// Fills a new archive with `records` invoice-like records in largeArchiveGroupCount groups,
+// each with its audit entry, the way a large archive looks after years of use.
+inline constexpr int largeArchiveGroupCount = 100;
+
 inline void fillLargeArchive(Document &document, int records)
 {
     using namespace Qt::StringLiterals;
-    constexpr int groupCount = 100;
+    constexpr int groupCount = largeArchiveGroupCount;
     const QString content = u"Rechnung Nr. %1 Kfz-Werkstatt Müller GmbH Ölwechsel Inspektion Bremsen vorne "
                             "Summe netto 412,50 EUR zzgl. 19 % USt. zahlbar innerhalb 14 Tagen ohne Abzug"_s;
     VelloraGroupList groups;

@@ -1,3 +1,4 @@
+#include "databaseedit.h"
 #include "fakeui.h"
 
 #include "localize/localizedstring.h"
@@ -59,21 +60,6 @@ std::shared_ptr<VelloraGroup> addGroup(Document &document, const QString &title)
     group->setParent(document.container().get());
     document.container()->setGroups(document.container()->groups() << group);
     return group;
-}
-
-// Rewrites the stored database file with a change.
-bool editDatabase(const QString &packagePath, const std::function<void(DatabaseFile &)> &edit)
-{
-    QFile file(packagePath + u"/Vellora.vlrdb"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    std::optional<DatabaseFile> database = decodeDatabaseFile(file.readAll(), nullptr);
-    file.close();
-    if (!database)
-        return false;
-    edit(*database);
-    const QByteArray bytes = encodeDatabaseFile(*database, nullptr);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // Rewrites the stored database file without the entry `key`, as a property-list editor would.

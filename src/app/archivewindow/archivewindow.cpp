@@ -213,11 +213,7 @@ void ArchiveWindow::saveArchive()
     }
     if (wasUntitled && isUntitled(*m_document) && error == localizedString(u"SAVE_CANCELLED"_s))
         return;
-    AlertRequest alert;
-    alert.title = localizedString(u"Error!"_s);
-    alert.text = localizedString(u"SAVE_FAILED_ALERT"_s) + u"\n\n"_s + error;
-    alert.buttons = {localizedString(u"OK"_s)};
-    runModalAlert(alert);
+    showError(u"SAVE_FAILED_ALERT"_s, error);
 }
 
 void ArchiveWindow::closeEvent(QCloseEvent *event)
@@ -290,9 +286,14 @@ void ArchiveWindow::showCloseFailure(const QString &reason)
 {
     if (isUntitled(*m_document) && reason == localizedString(u"SAVE_CANCELLED"_s))
         return;
+    showError(u"CLOSE_SAVE_FAILED_ALERT"_s, reason);
+}
+
+void ArchiveWindow::showError(const QString &textKey, const QString &detail)
+{
     AlertRequest alert;
     alert.title = localizedString(u"Error!"_s);
-    alert.text = localizedString(u"CLOSE_SAVE_FAILED_ALERT"_s) + u"\n\n"_s + reason;
+    alert.text = localizedString(textKey) + u"\n\n"_s + detail;
     alert.buttons = {localizedString(u"OK"_s)};
     runModalAlert(alert);
 }
@@ -380,11 +381,7 @@ std::optional<QString> ArchiveWindow::chooseSaveLocation(const QString &proposed
         path += u'.' + packageformat::extension;
     if (QFileInfo::exists(path)) {
         // Saving never replaces what is there: it could be another archive.
-        AlertRequest alert;
-        alert.title = localizedString(u"Error!"_s);
-        alert.text = localizedString(u"ARCHIVE_EXISTS_ALERT"_s) + u"\n\n"_s + path;
-        alert.buttons = {localizedString(u"OK"_s)};
-        runModalAlert(alert);
+        showError(u"ARCHIVE_EXISTS_ALERT"_s, path);
         return std::nullopt;
     }
     return path;

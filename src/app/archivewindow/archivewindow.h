@@ -73,6 +73,8 @@ private:
     void closeApproved();
     void deleteWhenNoDialogWaits();
     void showCloseFailure(const QString &reason);
+    // A critical alert: the translated text of `textKey`, then `detail` (a reason or a path).
+    void showError(const QString &textKey, const QString &detail);
     void restoreGeometryForArchive();
     void saveGeometryForArchive();
     void fillRecentMenu();

@@ -13,18 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void addRow(QFormLayout *form, QWidget *field, QStringView labelBase)
-{
-    auto *label = new QLabel(field->parentWidget());
-    widgetlocalization::localize(*label, labelBase);
-    label->setBuddy(field);
-    form->addRow(label, field);
-}
-
-} // namespace
-
 BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, QWidget *parent)
     : Sheet(parent, true)
 {
@@ -36,25 +24,25 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
     color->setColorTag(fields.colorTagBatchDocuments);
     connect(color, &QComboBox::activated, this,
             [&fields, color] { fields.colorTagBatchDocuments = color->colorTag(); });
-    addRow(form(), color, localizationKey(u"SHEET_COLOR_LABEL"));
+    addRow(color, localizationKey(u"SHEET_COLOR_LABEL"));
 
     auto *comment = new QLineEdit(fields.commentBatchDocuments, this);
     comment->setObjectName(u"batchCommentField"_s);
     connect(comment, &QLineEdit::textEdited, this,
             [&fields](const QString &text) { fields.commentBatchDocuments = text; });
-    addRow(form(), comment, localizationKey(u"SHEET_COMMENT_LABEL"));
+    addRow(comment, localizationKey(u"SHEET_COMMENT_LABEL"));
     m_comment = comment;
 
     auto *tags = new TagField(fields.tagsBatchDocuments, std::move(completions), this);
     tags->setObjectName(u"batchTagsField"_s);
     connect(tags, &TagField::tagsEdited, this,
             [&fields](const QStringList &list) { fields.tagsBatchDocuments = list; });
-    addRow(form(), tags, localizationKey(u"SHEET_TAGS_LABEL"));
+    addRow(tags, localizationKey(u"SHEET_TAGS_LABEL"));
 
     if (fields.voucherNumberingBatchDocuments) {
         auto *prefix = new QLabel(fields.voucherPrefixBatchDocuments, this);
         prefix->setObjectName(u"batchVoucherPrefix"_s);
-        addRow(form(), prefix, localizationKey(u"SHEET_VOUCHER_PREFIX_LABEL"));
+        addRow(prefix, localizationKey(u"SHEET_VOUCHER_PREFIX_LABEL"));
         auto *number = new QSpinBox(this);
         number->setObjectName(u"batchVoucherNumberField"_s);
         number->setRange(0, std::numeric_limits<int>::max());
@@ -62,10 +50,10 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
             int(std::clamp<qint64>(fields.voucherNumberBatchDocuments, 0, std::numeric_limits<int>::max())));
         connect(number, &QSpinBox::valueChanged, this,
                 [&fields](int value) { fields.voucherNumberBatchDocuments = value; });
-        addRow(form(), number, localizationKey(u"SHEET_VOUCHER_NUMBER_LABEL"));
+        addRow(number, localizationKey(u"SHEET_VOUCHER_NUMBER_LABEL"));
         auto *suffix = new QLabel(fields.voucherSuffixBatchDocuments, this);
         suffix->setObjectName(u"batchVoucherSuffix"_s);
-        addRow(form(), suffix, localizationKey(u"SHEET_VOUCHER_SUFFIX_LABEL"));
+        addRow(suffix, localizationKey(u"SHEET_VOUCHER_SUFFIX_LABEL"));
     }
 
     auto *lock = new QCheckBox(this);

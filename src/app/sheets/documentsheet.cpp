@@ -15,18 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void addRow(QFormLayout *form, QWidget *field, QStringView labelBase)
-{
-    auto *label = new QLabel(field->parentWidget());
-    widgetlocalization::localize(*label, labelBase);
-    label->setBuddy(field);
-    form->addRow(label, field);
-}
-
-} // namespace
-
 DocumentSheet::DocumentSheet(const std::shared_ptr<VelloraDocument> &record, bool offersCancel,
                              TagField::Completions completions, QWidget *parent)
     : Sheet(parent, offersCancel)
@@ -43,20 +31,20 @@ DocumentSheet::DocumentSheet(const std::shared_ptr<VelloraDocument> &record, boo
     name->setObjectName(u"documentNameField"_s);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name->setWordWrap(true);
-    addRow(form(), name, localizationKey(u"SHEET_FILE_LABEL"));
+    addRow(name, localizationKey(u"SHEET_FILE_LABEL"));
 
     auto *title = new QLineEdit(record->title(), this);
     title->setObjectName(u"documentTitleField"_s);
     connect(title, &QLineEdit::textEdited, this,
             [setField](const QString &text) { setField(u"title", text); });
-    addRow(form(), title, localizationKey(u"SHEET_TITLE_LABEL"));
+    addRow(title, localizationKey(u"SHEET_TITLE_LABEL"));
     m_title = title;
 
     auto *voucher = new QLineEdit(record->slipNumber(), this);
     voucher->setObjectName(u"documentVoucherField"_s);
     connect(voucher, &QLineEdit::textEdited, this,
             [setField](const QString &text) { setField(u"slipNumber", text); });
-    addRow(form(), voucher, localizationKey(u"SHEET_VOUCHER_LABEL"));
+    addRow(voucher, localizationKey(u"SHEET_VOUCHER_LABEL"));
     m_voucherNumber = voucher;
 
     auto *date = new QDateTimeEdit(this);
@@ -68,32 +56,32 @@ DocumentSheet::DocumentSheet(const std::shared_ptr<VelloraDocument> &record, boo
         if (const std::optional<Date> chosen = Date::fromDateTime(value))
             setField(u"fileDate", QVariant::fromValue(*chosen));
     });
-    addRow(form(), date, localizationKey(u"SHEET_DATE_LABEL"));
+    addRow(date, localizationKey(u"SHEET_DATE_LABEL"));
 
     auto *tags = new TagField(record->tags(), std::move(completions), this);
     tags->setObjectName(u"documentTagsField"_s);
     connect(tags, &TagField::tagsEdited, this,
             [setField](const QStringList &list) { setField(u"tags", list); });
-    addRow(form(), tags, localizationKey(u"SHEET_TAGS_LABEL"));
+    addRow(tags, localizationKey(u"SHEET_TAGS_LABEL"));
 
     auto *comment = new QLineEdit(record->comment(), this);
     comment->setObjectName(u"documentCommentField"_s);
     connect(comment, &QLineEdit::textEdited, this,
             [setField](const QString &text) { setField(u"comment", text); });
-    addRow(form(), comment, localizationKey(u"SHEET_COMMENT_LABEL"));
+    addRow(comment, localizationKey(u"SHEET_COMMENT_LABEL"));
 
     auto *note = new MultiLineEdit(record->note(), this);
     note->setObjectName(u"documentNoteField"_s);
     connect(note, &MultiLineEdit::textChanged, this,
             [setField, note] { setField(u"note", note->toPlainText()); });
-    addRow(form(), note, localizationKey(u"SHEET_NOTE_LABEL"));
+    addRow(note, localizationKey(u"SHEET_NOTE_LABEL"));
 
     auto *color = new ColorTagBox(this);
     color->setObjectName(u"documentColorField"_s);
     color->setColorTag(record->documentColorTag());
     connect(color, &QComboBox::activated, this,
             [setField, color] { setField(u"documentColorTag", color->colorTag()); });
-    addRow(form(), color, localizationKey(u"SHEET_COLOR_LABEL"));
+    addRow(color, localizationKey(u"SHEET_COLOR_LABEL"));
 
     auto *lock = new QCheckBox(this);
     lock->setObjectName(u"documentLockField"_s);

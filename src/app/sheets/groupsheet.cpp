@@ -27,10 +27,7 @@ GroupSheet::GroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCa
         if (auto g = weak.lock())
             g->setValue(u"groupTitle", text);
     });
-    auto *titleLabel = new QLabel(this);
-    widgetlocalization::localize(*titleLabel, localizationKey(u"SHEET_TITLE_LABEL"));
-    titleLabel->setBuddy(title);
-    form()->addRow(titleLabel, title);
+    addRow(title, localizationKey(u"SHEET_TITLE_LABEL"));
 
     auto *description = new MultiLineEdit(group->groupDescription(), this);
     description->setObjectName(u"groupDescriptionField"_s);
@@ -38,10 +35,7 @@ GroupSheet::GroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCa
         if (auto g = weak.lock())
             g->setValue(u"groupDescription", description->toPlainText());
     });
-    auto *descriptionLabel = new QLabel(this);
-    widgetlocalization::localize(*descriptionLabel, localizationKey(u"SHEET_DESCRIPTION_LABEL"));
-    descriptionLabel->setBuddy(description);
-    form()->addRow(descriptionLabel, description);
+    addRow(description, localizationKey(u"SHEET_DESCRIPTION_LABEL"));
 
     auto *color = new ColorTagBox(this);
     color->setObjectName(u"groupColorField"_s);
@@ -50,10 +44,7 @@ GroupSheet::GroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCa
         if (auto g = weak.lock())
             g->setValue(u"groupColorTag", color->colorTag());
     });
-    auto *colorLabel = new QLabel(this);
-    widgetlocalization::localize(*colorLabel, localizationKey(u"SHEET_COLOR_LABEL"));
-    colorLabel->setBuddy(color);
-    form()->addRow(colorLabel, color);
+    addRow(color, localizationKey(u"SHEET_COLOR_LABEL"));
 
     auto *lock = new QCheckBox(this);
     lock->setObjectName(u"groupLockField"_s);

@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,14 @@ Sheet::Sheet(QWidget *parent, bool offersCancel) : QDialog(parent), m_offersCanc
         connect(m_cancelButton, &QPushButton::clicked, this, &Sheet::cancelRequested);
     }
     layout->addWidget(buttons);
+}
+
+void Sheet::addRow(QWidget *field, QStringView labelBase)
+{
+    auto *label = new QLabel(this);
+    widgetlocalization::localize(*label, labelBase);
+    label->setBuddy(field);
+    m_form->addRow(label, field);
 }
 
 void Sheet::reject()

@@ -29,6 +29,8 @@ Q_SIGNALS:
 
 protected:
     QFormLayout *form() const { return m_form; }
+    // A field with its translated label, which names it for screen readers too.
+    void addRow(QWidget *field, QStringView labelBase);
 
 private:
     QFormLayout *m_form = nullptr;

@@ -30,6 +30,18 @@ QDomElement childNamed(const QDomElement &parent, const QString &name)
     return parent.firstChildElement(name);
 }
 
+// The first child element named `name` whose attribute `attribute` is `value`.
+QDomElement childWithAttribute(const QDomElement &parent, const QString &name, const QString &attribute,
+                               const QString &value)
+{
+    for (QDomElement entry = parent.firstChildElement(name); !entry.isNull();
+         entry = entry.nextSiblingElement(name)) {
+        if (entry.attribute(attribute) == value)
+            return entry;
+    }
+    return {};
+}
+
 QDomElement ensureChild(QDomDocument &document, QDomElement parent, const QString &name)
 {
     QDomElement child = childNamed(parent, name);
@@ -69,14 +81,7 @@ bool addToRecentlyUsed(const QString &path, const QString &applicationName, cons
     const QString href =
         QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    QDomElement bookmark;
-    for (QDomElement entry = root.firstChildElement(u"bookmark"_s); !entry.isNull();
-         entry = entry.nextSiblingElement(u"bookmark"_s)) {
-        if (entry.attribute(u"href"_s) == href) {
-            bookmark = entry;
-            break;
-        }
-    }
+    QDomElement bookmark = childWithAttribute(root, u"bookmark"_s, u"href"_s, href);
     if (bookmark.isNull()) {
         bookmark = document.createElement(u"bookmark"_s);
         bookmark.setAttribute(u"href"_s, href);
@@ -91,14 +96,8 @@ bool addToRecentlyUsed(const QString &path, const QString &applicationName, cons
     QDomElement mime = ensureChild(document, metadata, u"mime:mime-type"_s);
     mime.setAttribute(u"type"_s, QMimeDatabase().mimeTypeForFile(path).name());
     QDomElement applications = ensureChild(document, metadata, u"bookmark:applications"_s);
-    QDomElement application;
-    for (QDomElement entry = applications.firstChildElement(u"bookmark:application"_s); !entry.isNull();
-         entry = entry.nextSiblingElement(u"bookmark:application"_s)) {
-        if (entry.attribute(u"name"_s) == applicationName) {
-            application = entry;
-            break;
-        }
-    }
+    QDomElement application =
+        childWithAttribute(applications, u"bookmark:application"_s, u"name"_s, applicationName);
     if (application.isNull()) {
         application = document.createElement(u"bookmark:application"_s);
         application.setAttribute(u"name"_s, applicationName);
