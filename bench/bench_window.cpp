@@ -119,8 +119,8 @@ int main(int argc, char *argv[])
     const QString package = dir.filePath(u"Bench.vlrdoc"_s);
     {
         Document document;
-        document.createInitialData();
-        document.setParents();
+        // The window set-up gives the archive its seal salt, as the application does.
+        document.windowControllerDidLoadNib(nullptr);
         fillLargeArchive(document, records);
         QString error;
         if (!document.saveToURL(package, &error)) {

@@ -17,8 +17,10 @@ function(vellora_add_e2e_test name)
         set(app $<TARGET_FILE_DIR:vellora-cli>/vellora)
     endif()
     add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT})
+    # Under the sanitizers, X's keyboard library reads strings it owns past their end with
+    # strndup, which the strict string checks take for an overflow: they stay off here.
     set_tests_properties(${name} PROPERTIES
         LABELS e2e
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "VELLORA_APP=${app};VELLORA_CLI=$<TARGET_FILE:vellora-cli>;E2E_ARTIFACTS=${CMAKE_CURRENT_BINARY_DIR}/${name}.artifacts;E2E_TIMEOUT=${harness_timeout}")
+        ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1;VELLORA_APP=${app};VELLORA_CLI=$<TARGET_FILE:vellora-cli>;E2E_ARTIFACTS=${CMAKE_CURRENT_BINARY_DIR}/${name}.artifacts;E2E_TIMEOUT=${harness_timeout}")
 endfunction()

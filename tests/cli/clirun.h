@@ -14,6 +14,17 @@ struct CliRun
     QString err;
 };
 
+// This environment with `options` added to the sanitizer's: a run under a tracer cannot look for
+// leaks ("detect_leaks=0"), and a preloaded library comes before the sanitizer's runtime
+// ("verify_asan_link_order=0").
+inline QProcessEnvironment withSanitizerOptions(QProcessEnvironment environment, const QString &options)
+{
+    const QString current = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       current.isEmpty() ? options : current + u':' + options);
+    return environment;
+}
+
 inline CliRun cli(const QStringList &arguments,
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {

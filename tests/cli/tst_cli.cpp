@@ -126,6 +126,8 @@ private Q_SLOTS:
         for (int call = 1; call < 30; ++call) {
             const QString path = m_dir.filePath(u"Flushed%1.vlrdoc"_s.arg(call));
             QProcess process;
+            process.setProcessEnvironment(
+                withSanitizerOptions(QProcessEnvironment::systemEnvironment(), u"detect_leaks=0"_s));
             process.start(strace, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=fsync"_s,
                                    u"-e"_s, u"inject=fsync:error=EIO:when=%1"_s.arg(call),
                                    QStringLiteral(VELLORA_CLI), u"new"_s, path});
@@ -277,7 +279,8 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(u"Unreadable.vlrdoc"_s);
         const QString entry = archiveWithOneRecord(path, m_dir.filePath(u"unreadable.txt"_s));
         QVERIFY(!entry.isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment =
+            withSanitizerOptions(QProcessEnvironment::systemEnvironment(), u"verify_asan_link_order=0"_s);
         environment.insert(u"LD_PRELOAD"_s, QStringLiteral(VELLORA_FAILING_READ));
         environment.insert(u"VELLORA_TEST_FAILING_READ"_s, entry);
         const CliRun run = cli({u"verify"_s, path}, environment);
