@@ -2,12 +2,14 @@
 #include "app/application/velloraapplication.h"
 #include "app/archivewindow/archiveactions.h"
 #include "app/archivewindow/archivewindow.h"
+#include "app/archivewindow/mainviewwidget.h"
 #include "app/archivewindow/welcomeview.h"
 #include "fakedialogpresenter.h"
 #include "localize/localizationdictionary.h"
 #include "localize/localizedstring.h"
 #include "manage/commandtable.h"
 #include "model/velloracontainer.h"
+#include "model/velloragroup.h"
 #include "package/document.h"
 #include "platform/system/hostidentity.h"
 #include "shell/applicationcontroller.h"
@@ -256,6 +258,43 @@ private Q_SLOTS:
             QTRY_COMPARE(quitting.size(), 1);
             QCOMPARE(stored(path).host, u"buero-pc"_s);
         }
+    }
+
+    // The keyboard's route for dragging a group: the selected group moves one place, and the
+    // command waits for a selected group.
+    void groupsMoveByKeyboard()
+    {
+        FakeDialogPresenter presenter;
+        VelloraApplication application;
+        application.start({}, nullptr);
+        ArchiveWindow *window = onlyWindow(application);
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(window->document().isMainViewLoaded());
+        VelloraGroupList groups;
+        for (const QString &title : {u"Bank"_s, u"Reisen"_s, u"Steuer"_s}) {
+            auto group = VelloraGroup::create();
+            group->setGroupTitle(title);
+            group->setParent(window->document().container().get());
+            groups.append(group);
+        }
+        window->document().container()->setGroups(groups);
+        window->mainViewWidget()->rearrangeGroups();
+        QAction *down = window->actions().action(u"moveGroupDown"_s);
+        window->updateActions();
+        QVERIFY(!down->isEnabled());
+
+        window->selectGroupRow(0);
+        window->updateActions();
+        QVERIFY(down->isEnabled());
+        down->trigger();
+        QStringList titles;
+        for (const auto &group : window->document().allGroups())
+            titles.append(group->groupTitle());
+        QCOMPARE(titles, (QStringList{u"Reisen"_s, u"Bank"_s, u"Steuer"_s}));
+        QCOMPARE(window->selectedGroupRow(), std::optional<qint64>(1));
+        window->document().updateChangeCount(Document::ChangeAutosaved);
     }
 
     void menusFollowTheDictionary()

@@ -49,6 +49,11 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
     add(groups, u"mainViewEditGroupAction:"_s, localizationKey(u"MENU_EDIT_GROUP"), u"document-properties"_s);
     add(groups, u"mainViewDeleteGroupAction:"_s, localizationKey(u"MENU_DELETE_GROUP"), u"edit-delete"_s);
     groups->addSeparator();
+    add(groups, u"moveGroupUp"_s, localizationKey(u"MENU_MOVE_GROUP_UP"), u"go-up"_s)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    add(groups, u"moveGroupDown"_s, localizationKey(u"MENU_MOVE_GROUP_DOWN"), u"go-down"_s)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    groups->addSeparator();
     add(groups, u"mainViewExportGroupAction:"_s, localizationKey(u"MENU_EXPORT_GROUP"), u"document-export"_s)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
 
@@ -64,6 +69,9 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
         ->setShortcut(QKeySequence(Qt::Key_F2));
     add(documents, u"mainViewDeleteDocumentAction:"_s, localizationKey(u"MENU_DELETE_DOCUMENT"),
         u"edit-delete"_s);
+    m_moveToGroupMenu = documents->addMenu(QString());
+    m_moveToGroupMenu->setObjectName(u"moveToGroupMenu"_s);
+    widgetlocalization::localize(*m_moveToGroupMenu, localizationKey(u"MENU_MOVE_TO_GROUP"));
     add(documents, u"mainViewCreateFileCopyAction:"_s, localizationKey(u"MENU_FILE_COPY"), u"edit-copy"_s)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 

@@ -23,6 +23,8 @@ public:
     const QHash<QString, QAction *> &archiveCommands() const { return m_archiveCommands; }
     QAction *action(const QString &name) const { return m_actions.value(name); }
     QMenu *recentMenu() const { return m_recentMenu; }
+    // Lists the groups a selected record can move to; the window fills it when it opens.
+    QMenu *moveToGroupMenu() const { return m_moveToGroupMenu; }
     QToolBar *mainToolBar() const { return m_toolBar; }
 
 Q_SIGNALS:
@@ -38,5 +40,6 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QAction *> m_archiveCommands;
     QMenu *m_recentMenu = nullptr;
+    QMenu *m_moveToGroupMenu = nullptr;
     QToolBar *m_toolBar = nullptr;
 };

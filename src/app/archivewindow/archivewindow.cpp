@@ -10,6 +10,7 @@
 #include "manage/commandtable.h"
 #include "manage/mainview.h"
 #include "model/velloracontainer.h"
+#include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "package/packageformat.h"
@@ -89,6 +90,16 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
     connect(m_actions->action(u"closeArchive"_s), &QAction::triggered, this, &QWidget::close);
     connect(m_actions->action(u"terminateByHand:"_s), &QAction::triggered, &m_application,
             [this] { m_application.terminate(); });
+    // The keyboard's routes for what a drag does: a record to another group, a group up or down.
+    connect(m_actions->action(u"moveGroupUp"_s), &QAction::triggered, this, [this] {
+        if (m_mainView)
+            m_mainView->moveSelectedGroupUp();
+    });
+    connect(m_actions->action(u"moveGroupDown"_s), &QAction::triggered, this, [this] {
+        if (m_mainView)
+            m_mainView->moveSelectedGroupDown();
+    });
+    connect(m_actions->moveToGroupMenu(), &QMenu::aboutToShow, this, &ArchiveWindow::fillMoveToGroupMenu);
     connect(m_actions->action(u"openManualWebsite:"_s), &QAction::triggered, &m_application,
             [this] { m_application.openManualWebsite(); });
     connect(m_actions->action(u"openSupportWebsite:"_s), &QAction::triggered, &m_application,
@@ -193,6 +204,30 @@ void ArchiveWindow::updateActions()
     const QHash<QString, QAction *> &commands = m_actions->archiveCommands();
     for (auto it = commands.cbegin(); it != commands.cend(); ++it)
         it.value()->setEnabled(isArchiveCommandEnabled(it.key(), *m_document, m_mainView.get()));
+    // Moving needs what editing needs: the window in front and a group or record selected.
+    const bool groupSelected =
+        isArchiveCommandEnabled(u"mainViewEditGroupAction:", *m_document, m_mainView.get());
+    m_actions->action(u"moveGroupUp"_s)->setEnabled(groupSelected);
+    m_actions->action(u"moveGroupDown"_s)->setEnabled(groupSelected);
+    m_actions->moveToGroupMenu()->setEnabled(
+        isArchiveCommandEnabled(u"mainViewEditDocumentAction:", *m_document, m_mainView.get()));
+}
+
+void ArchiveWindow::fillMoveToGroupMenu()
+{
+    QMenu *menu = m_actions->moveToGroupMenu();
+    menu->clear();
+    if (!m_mainView)
+        return;
+    const VelloraGroupList groups = m_document->allGroups();
+    for (qsizetype index = 0; index < groups.size(); ++index) {
+        QAction *entry = menu->addAction(groups.at(index)->groupTitle());
+        entry->setEnabled(groups.at(index) != m_mainView->currentGroup());
+        connect(entry, &QAction::triggered, this, [this, index] {
+            if (m_mainView)
+                m_mainView->moveSelectedDocumentToGroup(index);
+        });
+    }
 }
 
 void ArchiveWindow::runArchiveCommand(const QString &action)

@@ -78,6 +78,7 @@ private:
     void restoreGeometryForArchive();
     void saveGeometryForArchive();
     void fillRecentMenu();
+    void fillMoveToGroupMenu();
 
     std::unique_ptr<Document> m_document;
     ApplicationController &m_application;
