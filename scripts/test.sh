@@ -10,10 +10,12 @@ scripts/install-deps.sh
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-# A compiler cache, where there is one, makes a rebuild after a small change quick.
+# A compiler cache, where there is one, makes a rebuild after a small change quick, also for a
+# fresh clone in another folder: paths count relative to the checkout.
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORA_SANITIZE=ON -DVELLORA_WERROR=ON \
