@@ -60,6 +60,21 @@ ArchiveWindow *onlyWindow(VelloraApplication &application)
     return windows.size() == 1 ? windows.first() : nullptr;
 }
 
+// The application started without arguments, with its one new archive's window; alerts and
+// panels answered by the fake.
+struct Started
+{
+    FakeDialogPresenter presenter;
+    VelloraApplication application;
+    ArchiveWindow *window = nullptr;
+
+    Started()
+    {
+        application.start({}, nullptr);
+        window = onlyWindow(application);
+    }
+};
+
 } // namespace
 
 class TestArchiveWindow : public QObject
@@ -85,10 +100,8 @@ private Q_SLOTS:
 
     void commandsWaitForTheMainView()
     {
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        ArchiveWindow *window = onlyWindow(application);
+        Started started;
+        ArchiveWindow *window = started.window;
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -135,10 +148,9 @@ private Q_SLOTS:
 
     void savingAndClosingWritesTheArchiveAsNoLongerOpen()
     {
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        ArchiveWindow *window = onlyWindow(application);
+        Started started;
+        FakeDialogPresenter &presenter = started.presenter;
+        ArchiveWindow *window = started.window;
         QVERIFY(window);
         QTRY_VERIFY(window->document().isMainViewLoaded());
 
@@ -170,10 +182,9 @@ private Q_SLOTS:
 
     void aSaveIsNeverMadeOverAnExistingFolder()
     {
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        ArchiveWindow *window = onlyWindow(application);
+        Started started;
+        FakeDialogPresenter &presenter = started.presenter;
+        ArchiveWindow *window = started.window;
         QVERIFY(window);
         const QString taken = m_folder.filePath(u"Taken.vlrdoc"_s);
         QVERIFY(QDir().mkpath(taken));
@@ -196,10 +207,9 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(bool, closes);
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        QPointer<ArchiveWindow> window = onlyWindow(application);
+        Started started;
+        FakeDialogPresenter &presenter = started.presenter;
+        QPointer<ArchiveWindow> window = started.window;
         QVERIFY(window);
         window->document().updateChangeCount(Document::ChangeDone);
         presenter.alertAnswers = {answer};
@@ -212,16 +222,14 @@ private Q_SLOTS:
 
     void aWindowClosedDuringItsStartLeavesNothingRunning()
     {
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        QPointer<ArchiveWindow> window = onlyWindow(application);
+        Started started;
+        QPointer<ArchiveWindow> window = started.window;
         QVERIFY(window);
         window->close();
         QTRY_VERIFY(window.isNull());
         // The welcome phase's delays were the window's; none may fire now.
         QTest::qWait(200);
-        QVERIFY(application.windows().isEmpty());
+        QVERIFY(started.application.windows().isEmpty());
     }
 
     void theOpenCheckAsksBeforeTheWindowExists_data()
@@ -264,10 +272,8 @@ private Q_SLOTS:
     // command waits for a selected group.
     void groupsMoveByKeyboard()
     {
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        ArchiveWindow *window = onlyWindow(application);
+        Started started;
+        ArchiveWindow *window = started.window;
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -299,10 +305,8 @@ private Q_SLOTS:
 
     void menusFollowTheDictionary()
     {
-        FakeDialogPresenter presenter;
-        VelloraApplication application;
-        application.start({}, nullptr);
-        ArchiveWindow *window = onlyWindow(application);
+        Started started;
+        ArchiveWindow *window = started.window;
         QVERIFY(window);
         QMenu *file = window->menuBar()->findChild<QMenu *>(u"fileMenu"_s);
         QVERIFY(file);
