@@ -23,6 +23,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,12 +38,17 @@ int showWindow(int argc, char *argv[], const QString &package)
     QCoreApplication::setOrganizationName(u"Halvyn"_s);
     QCoreApplication::setApplicationName(u"Vellora"_s);
     VelloraApplication application;
-    bool shown = false;
     auto watch = [&] {
         for (ArchiveWindow *window : application.windows()) {
-            QObject::connect(window, &ArchiveWindow::mainViewLoaded, &app, [&] {
-                shown = true;
-                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            QObject::connect(window, &ArchiveWindow::mainViewLoaded, &app, [] {
+                // Idle once the events the main view queued are done. The process ends there: a
+                // quit would close the window, and closing saves the archive, which is not what
+                // is measured here.
+                QTimer::singleShot(0, [] {
+                    std::printf("peak %lld\n", residentKiB("VmHWM"));
+                    std::fflush(stdout);
+                    ::_exit(0);
+                });
             });
         }
     };
@@ -51,8 +58,7 @@ int showWindow(int argc, char *argv[], const QString &package)
         return 1;
     watch();
     app.exec();
-    std::printf("peak %lld\n", residentKiB("VmHWM"));
-    return shown ? 0 : 1;
+    return 1;
 }
 
 int readCore(int argc, char *argv[], const QString &package)
