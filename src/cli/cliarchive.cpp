@@ -8,13 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString describe(const DocumentError &error)
-{
-    QStringList parts{error.description, error.failureReason, error.recoverySuggestion};
-    parts.removeAll(QString());
-    return parts.join(u' ');
-}
-
 std::unique_ptr<CliArchive> CliArchive::open(const QString &path, Access access, bool takeOver,
                                              QString *errorString)
 {

@@ -34,6 +34,3 @@ private:
     CliUi m_ui;
     Document m_document;
 };
-
-// An error of opening in one line: description, reason and suggestion.
-QString describe(const DocumentError &error);

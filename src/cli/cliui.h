@@ -25,7 +25,6 @@ public:
     // The commands name their output files on the command line.
     std::optional<QString> chooseExportLocation(const SavePanelRequest &) override { return std::nullopt; }
     // A command that is refused ends with its exit status; nothing quits behind its back.
-    void terminateApplication() override {}
     std::function<void()> applicationTermination() const override
     {
         return [] {};

@@ -58,8 +58,6 @@ public:
     // Where an exported file goes; nullopt when the user cancels.
     virtual std::optional<QString> chooseExportLocation(const SavePanelRequest &panel) = 0;
 
-    // Asks the application to quit.
-    virtual void terminateApplication() = 0;
     // What asks the application to quit a little later, when this object and its archive may be
     // gone (an archive refused at opening has no window to keep them): a callable that holds
     // neither. By default it leaves the application's event loop.

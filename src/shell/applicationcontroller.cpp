@@ -21,13 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString describe(const DocumentError &error)
-{
-    QStringList parts{error.description, error.failureReason, error.recoverySuggestion};
-    parts.removeAll(QString());
-    return parts.join(u' ');
-}
-
 // Two paths name the same package when they resolve to the same folder.
 QString identityOf(const QString &path)
 {
@@ -164,6 +157,14 @@ void ApplicationController::terminate()
     for (Document *document : documents())
         m_quitOrder.append(document);
     quitStep(0);
+}
+
+std::function<void()> ApplicationController::terminationRequest()
+{
+    return [controller = QPointer<ApplicationController>(this)] {
+        if (controller)
+            controller->terminate();
+    };
 }
 
 void ApplicationController::quitStep(qsizetype index)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ApplicationUi;
@@ -60,6 +61,9 @@ public:
     // and the application stays.
     void terminate();
     bool isTerminating() const { return m_terminating; }
+    // The quit as an archive asks for it a little later, when the archive and its window may be
+    // gone: a callable that holds neither, and does nothing once this controller is gone.
+    std::function<void()> terminationRequest();
 
     void openSupportWebsite();
     void openManualWebsite();

@@ -35,7 +35,6 @@ public:
         savePanels.append(panel);
         return exportLocation;
     }
-    void terminateApplication() override { ++*terminations; }
     // Counts into a counter of its own, which outlives this object.
     std::function<void()> applicationTermination() const override
     {

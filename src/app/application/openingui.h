@@ -9,7 +9,7 @@ class ApplicationController;
 class OpeningUi final : public DocumentUi
 {
 public:
-    explicit OpeningUi(ApplicationController *&application) : m_application(application) {}
+    explicit OpeningUi(ApplicationController &application) : m_application(application) {}
 
     int runModalAlert(const AlertRequest &alert) override;
     void setDocumentEdited(bool) override {}
@@ -21,10 +21,9 @@ public:
     void selectDocumentRow(std::optional<qint64>) override {}
     std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
     std::optional<QString> chooseExportLocation(const SavePanelRequest &) override { return std::nullopt; }
-    void terminateApplication() override;
     std::function<void()> applicationTermination() const override;
     void beep() override;
 
 private:
-    ApplicationController *&m_application;
+    ApplicationController &m_application;
 };

@@ -18,14 +18,12 @@ using namespace Qt::StringLiterals;
 VelloraApplication::VelloraApplication() : m_controller(std::make_unique<ApplicationController>(*this))
 {
     initAppResources();
-    m_controllerPointer = m_controller.get();
 }
 
 VelloraApplication::~VelloraApplication()
 {
     for (ArchiveWindow *window : windows())
         delete window;
-    m_controllerPointer = nullptr;
 }
 
 void VelloraApplication::start(const QStringList &arguments, SingleInstance *instance)

@@ -45,7 +45,6 @@ private:
     ArchiveWindow *windowOf(const Document &document) const;
     void raise(ArchiveWindow *window);
 
-    ApplicationController *m_controllerPointer = nullptr;
-    OpeningUi m_openingUi{m_controllerPointer};
     std::unique_ptr<ApplicationController> m_controller;
+    OpeningUi m_openingUi{*m_controller};
 };

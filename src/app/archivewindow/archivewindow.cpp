@@ -239,6 +239,7 @@ void ArchiveWindow::runArchiveCommand(const QString &action)
 void ArchiveWindow::saveArchive()
 {
     const bool wasUntitled = isUntitled(*m_document);
+    m_savePanelCancelled = false;
     QString error;
     if (m_document->saveDocument(&error)) {
         if (wasUntitled)
@@ -246,9 +247,8 @@ void ArchiveWindow::saveArchive()
         updateTitle();
         return;
     }
-    if (wasUntitled && isUntitled(*m_document) && error == localizedString(u"SAVE_CANCELLED"_s))
-        return;
-    showError(u"SAVE_FAILED_ALERT"_s, error);
+    if (!m_savePanelCancelled)
+        showError(u"SAVE_FAILED_ALERT"_s, error);
 }
 
 void ArchiveWindow::closeEvent(QCloseEvent *event)
@@ -281,6 +281,7 @@ void ArchiveWindow::requestClose()
         }
     }
     m_closeState = CloseState::Closing;
+    m_savePanelCancelled = false;
     QPointer<ArchiveWindow> self(this);
     m_document->shouldCloseWindowController([self](bool saved, const QString &error) {
         if (!self)
@@ -319,9 +320,8 @@ void ArchiveWindow::closeForQuit()
 
 void ArchiveWindow::showCloseFailure(const QString &reason)
 {
-    if (isUntitled(*m_document) && reason == localizedString(u"SAVE_CANCELLED"_s))
-        return;
-    showError(u"CLOSE_SAVE_FAILED_ALERT"_s, reason);
+    if (!m_savePanelCancelled)
+        showError(u"CLOSE_SAVE_FAILED_ALERT"_s, reason);
 }
 
 void ArchiveWindow::showError(const QString &textKey, const QString &detail)
@@ -406,6 +406,8 @@ void ArchiveWindow::selectDocumentRow(std::optional<qint64> row)
 
 std::optional<QString> ArchiveWindow::chooseSaveLocation(const QString &proposedName)
 {
+    // A save the user called off is no failure to report.
+    m_savePanelCancelled = true;
     const QStringList chosen = DialogPresenter::instance().showFilePanel(
         this, {DialogPresenter::FileMode::SaveArchive, localizedString(u"SAVE_ARCHIVE_PANEL_TITLE"_s),
                proposedName, packageformat::extension});
@@ -419,6 +421,7 @@ std::optional<QString> ArchiveWindow::chooseSaveLocation(const QString &proposed
         showError(u"ARCHIVE_EXISTS_ALERT"_s, path);
         return std::nullopt;
     }
+    m_savePanelCancelled = false;
     return path;
 }
 
@@ -429,17 +432,9 @@ std::optional<QString> ArchiveWindow::chooseExportLocation(const SavePanelReques
     return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen.first());
 }
 
-void ArchiveWindow::terminateApplication()
-{
-    m_application.terminate();
-}
-
 std::function<void()> ArchiveWindow::applicationTermination() const
 {
-    return [application = QPointer<ApplicationController>(&m_application)] {
-        if (application)
-            application->terminate();
-    };
+    return m_application.terminationRequest();
 }
 
 void ArchiveWindow::beep()

@@ -47,7 +47,6 @@ public:
     void selectDocumentRow(std::optional<qint64> row) override;
     std::optional<QString> chooseSaveLocation(const QString &proposedName) override;
     std::optional<QString> chooseExportLocation(const SavePanelRequest &panel) override;
-    void terminateApplication() override;
     std::function<void()> applicationTermination() const override;
     void beep() override;
 
@@ -91,4 +90,6 @@ private:
     QTimer m_welcomeTimer;
     enum class CloseState { Open, Closing, Approved };
     CloseState m_closeState = CloseState::Open;
+    // The last save panel was closed without a location (or refused an existing one).
+    bool m_savePanelCancelled = false;
 };

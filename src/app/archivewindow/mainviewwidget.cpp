@@ -104,10 +104,10 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     busy->setObjectName(u"busyView"_s);
     auto *busyLayout = new QVBoxLayout(busy);
     busyLayout->addStretch();
-    m_busyLabel = new QLabel(busy);
-    m_busyLabel->setAlignment(Qt::AlignCenter);
-    widgetlocalization::localize(*m_busyLabel, localizationKey(u"BUSY_LABEL"));
-    busyLayout->addWidget(m_busyLabel);
+    auto *busyLabel = new QLabel(busy);
+    busyLabel->setAlignment(Qt::AlignCenter);
+    widgetlocalization::localize(*busyLabel, localizationKey(u"BUSY_LABEL"));
+    busyLayout->addWidget(busyLabel);
     m_busyBar = new QProgressBar(busy);
     m_busyBar->setObjectName(u"busyProgress"_s);
     m_busyBar->setRange(0, 0);
@@ -466,16 +466,19 @@ void MainViewWidget::showSheet(Sheet *sheet, void (MainView::*close)(), void (Ma
     sheet->open();
 }
 
+TagField::Completions MainViewWidget::tagCompletions() const
+{
+    return [mainView = QPointer<MainView>(m_mainView)](const QString &prefix) {
+        qsizetype selected = 0;
+        return mainView ? mainView->tokenFieldCompletionsForSubstring(prefix, 0, &selected) : QStringList();
+    };
+}
+
 void MainViewWidget::openAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record)
 {
     if (!m_mainView || !record)
         return;
-    MainView *mainView = m_mainView;
-    auto completions = [mainView](const QString &prefix) {
-        qsizetype selected = 0;
-        return mainView->tokenFieldCompletionsForSubstring(prefix, 0, &selected);
-    };
-    showSheet(new DocumentSheet(record, m_documentsCancelShown, completions, window()),
+    showSheet(new DocumentSheet(record, m_documentsCancelShown, tagCompletions(), window()),
               &MainView::closeAddDocumentSheet, &MainView::cancelAddDocumentSheet);
 }
 
@@ -483,12 +486,7 @@ void MainViewWidget::openBatchSheet()
 {
     if (!m_mainView)
         return;
-    MainView *mainView = m_mainView;
-    auto completions = [mainView](const QString &prefix) {
-        qsizetype selected = 0;
-        return mainView->tokenFieldCompletionsForSubstring(prefix, 0, &selected);
-    };
-    showSheet(new BatchSheet(m_mainView->batchFields(), completions, window()),
+    showSheet(new BatchSheet(m_mainView->batchFields(), tagCompletions(), window()),
               &MainView::closeAddBatchDocumentsSheet, &MainView::cancelAddBatchDocumentsSheet);
 }
 

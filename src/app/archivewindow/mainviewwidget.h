@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sheets/sheet.h"
+#include "app/sheets/tagfield.h"
 #include "manage/mainviewui.h"
 #include "manage/recordimagecache.h"
 
@@ -17,7 +18,6 @@ class QSplitter;
 class QStackedWidget;
 class QTableView;
 class QProgressBar;
-class QLabel;
 
 // The archive window's main view: the groups list beside the documents list, and the busy view
 // that replaces both while the archive works. It is the window side of the main view's logic.
@@ -87,6 +87,8 @@ protected:
 private:
     void keepGroupsPaneWithinLimits();
     void showSheet(Sheet *sheet, void (MainView::*close)(), void (MainView::*cancel)());
+    // The tags offered while a sheet's tag field is typed in.
+    TagField::Completions tagCompletions() const;
     void groupsSelectionChanged();
     void showBusyPage(bool cancellable);
     bool handleListKey(QObject *list, const QKeyEvent &key);
@@ -99,7 +101,6 @@ private:
     QTableView *m_groupsView = nullptr;
     QTableView *m_documentsView = nullptr;
     QProgressBar *m_busyBar = nullptr;
-    QLabel *m_busyLabel = nullptr;
     QPushButton *m_busyCancel = nullptr;
     QWidget *m_setupBanner = nullptr;
     QLineEdit *m_containerTitle = nullptr;
