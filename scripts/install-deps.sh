@@ -9,6 +9,9 @@ packages=(
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev libpoppler-qt6-dev
     libzip-dev libuchardet-dev zlib1g-dev
+    # scanners (SANE with its test backend and scanimage) and text recognition with the German
+    # and English language data
+    libsane-dev libsane1 sane-utils libtesseract-dev tesseract-ocr tesseract-ocr-deu tesseract-ocr-eng
     # run time: a font for text layout without a desktop, file types and their icons, SVG icons,
     # the X11 platform plugin
     fonts-dejavu-core shared-mime-info adwaita-icon-theme hicolor-icon-theme libqt6svg6
@@ -19,7 +22,7 @@ packages=(
     librsvg2-bin desktop-file-utils appstream dpkg-dev
     # tests and benchmarks: independent plist reader, digest reference, fault injection,
     # typesetting reference for the log PDF
-    python3 openssl strace poppler-utils groff-base
+    python3 openssl strace poppler-utils groff-base img2pdf
     # end-to-end tests: X server, window manager, session bus (dbus-run-session), input
     # and window control, xprop/xmessage/xev, screenshots
     xvfb xauth openbox xdotool dbus-daemon x11-utils imagemagick
