@@ -1,20 +1,17 @@
 // Writes PNG pictures of the application's windows, menus and alerts for review by eye. The
-// language, the scale and the palette come from the caller (scripts/screenshots.sh).
+// language, the scale and the palette come from the caller (scripts/screenshots.sh); the scenes
+// live in files of their own, one per area of the application.
 //
 //   vellora_screenshots FOLDER SUFFIX [--dark]
 #include "app/application/velloraapplication.h"
 #include "app/archivewindow/archivewindow.h"
 #include "app/archivewindow/welcomeview.h"
-#include "app/common/dialogpresenter.h"
-#include "localize/localizedstring.h"
 #include "package/document.h"
+#include "scenes.h"
 #include "shell/applicationcontroller.h"
-#include "shell/unsavedchanges.h"
+#include "shooter.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
@@ -48,45 +45,6 @@ QPalette darkPalette()
     return palette;
 }
 
-class Shooter
-{
-public:
-    Shooter(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
-
-    void shoot(QWidget *widget, const QString &name)
-    {
-        const QString path = u"%1/%2-%3.png"_s.arg(m_folder, name, m_suffix);
-        if (!widget->grab().save(path)) {
-            std::fprintf(stderr, "could not write %s\n", qUtf8Printable(path));
-            m_failed = true;
-        }
-    }
-
-    void shootAlert(QWidget *parent, const AlertRequest &alert, const QString &name)
-    {
-        const std::unique_ptr<QMessageBox> box = makeAlertBox(parent, alert);
-        box->show();
-        QCoreApplication::processEvents();
-        shoot(box.get(), name);
-    }
-
-    bool failed() const { return m_failed; }
-
-private:
-    QString m_folder;
-    QString m_suffix;
-    bool m_failed = false;
-};
-
-AlertRequest alert(AlertRequest::Style style, const QString &title, const QString &text,
-                   const QStringList &buttons)
-{
-    QStringList translated;
-    for (const QString &button : buttons)
-        translated.append(localizedString(button));
-    return {style, localizedString(title), text, translated};
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,30 +76,11 @@ int main(int argc, char *argv[])
     });
     QObject::connect(window, &ArchiveWindow::mainViewLoaded, &app, [&] {
         QTimer::singleShot(500, &app, [&] {
-            shooter.shoot(window, u"mainview-empty"_s);
-            for (QMenu *menu : window->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
-                window->updateActions();
-                menu->popup(window->mapToGlobal(QPoint(0, 0)));
-                QCoreApplication::processEvents();
-                shooter.shoot(menu, u"menu-"_s + menu->objectName());
-                menu->hide();
-            }
-            shooter.shootAlert(window,
-                               alert(AlertRequest::Style::Critical, u"Warning!"_s,
-                                     localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_1"_s) +
-                                         u"\"buero-pc (Erika Mustermann)\"\n\n"_s +
-                                         localizedString(u"DOCUMENT_OPEN_CHECK_ALERT_PART_2"_s),
-                                     {u"Quit_App"_s, u"Continue\u2026"_s}),
-                               u"alert-open-check"_s);
-            document->updateChangeCount(Document::ChangeDone);
-            shooter.shootAlert(window, unsavedChangesAlert(*document), u"alert-save-new-archive"_s);
-            shooter.shootAlert(
-                window,
-                alert(AlertRequest::Style::Critical, u"Error!"_s,
-                      localizedString(u"QUIT_SAVE_FAILED_ALERT"_s) + u"\n\nNo space left on device"_s,
-                      {u"OK"_s}),
-                u"alert-quit-save-failed"_s);
-            document->updateChangeCount(Document::ChangeAutosaved);
+            const std::initializer_list<void (*)(Shooter &, ArchiveWindow &, Document &)> scenes = {
+                shootMainWindow,
+            };
+            for (const auto scene : scenes)
+                scene(shooter, *window, *document);
             QCoreApplication::quit();
         });
     });
