@@ -5,6 +5,7 @@
 #include "app/archivewindow/viewtransition.h"
 #include "app/archivewindow/welcomeview.h"
 #include "app/common/dialogpresenter.h"
+#include "app/localizationeditor/localizationeditorwindow.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/commandtable.h"
@@ -104,6 +105,8 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
             [this] { m_application.openManualWebsite(); });
     connect(m_actions->action(u"openSupportWebsite:"_s), &QAction::triggered, &m_application,
             [this] { m_application.openSupportWebsite(); });
+    connect(m_actions->action(u"showLocalizer:"_s), &QAction::triggered, &m_application,
+            [] { LocalizationEditorWindow::showShared(); });
 
     m_docView = new QStackedWidget(this);
     m_docView->setObjectName(u"docView"_s);
