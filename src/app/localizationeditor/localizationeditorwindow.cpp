@@ -121,8 +121,8 @@ LocalizationEditorWindow::LocalizationEditorWindow(DesktopServices &desktop, QWi
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setColumnWidth(LocalizerWordsModel::BaseColumn, 200);
-    m_table->setColumnWidth(LocalizerWordsModel::EnglishColumn, 200);
+    m_table->setColumnWidth(LocalizerWordsModel::BaseColumn, 150);
+    m_table->setColumnWidth(LocalizerWordsModel::EnglishColumn, 150);
     listLayout->addWidget(m_table, 1);
 
     m_tabs = new QTabWidget(m_splitter);
