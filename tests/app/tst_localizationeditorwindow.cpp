@@ -1,15 +1,22 @@
 #include "../manage/smalldisk.h"
+#include "app/application/velloraapplication.h"
+#include "app/archivewindow/archiveactions.h"
+#include "app/archivewindow/archivewindow.h"
 #include "app/common/widgetlocalization.h"
 #include "app/localizationeditor/localizationeditorwindow.h"
 #include "fakedialogpresenter.h"
 #include "localize/dictionaryfile.h"
 #include "localize/localizationdictionary.h"
 #include "localize/localizedstring.h"
+#include "package/document.h"
 #include "platform/system/desktopservices.h"
+#include "shell/applicationcontroller.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -129,6 +136,41 @@ private Q_SLOTS:
 
         window.revertToInstalled();
         QCOMPARE(before.text(), u"Abbrechen"_s);
+    }
+
+    void testFromTheMenuRetranslatesEveryArchiveWindow()
+    {
+        VelloraApplication application;
+        application.start({}, nullptr);
+        QVERIFY(application.controller().newDocument());
+        const QList<ArchiveWindow *> windows = application.windows();
+        QCOMPARE(windows.size(), 2);
+
+        windows.first()->actions().action(u"showLocalizer:"_s)->trigger();
+        LocalizationEditorWindow *shown = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *candidate = qobject_cast<LocalizationEditorWindow *>(widget);
+                candidate && candidate->isVisible())
+                shown = candidate;
+        }
+        QVERIFY(shown);
+        translate(*shown, u"MENU_FILE"_s, u"Akten"_s);
+        shown->testLocalization();
+
+        for (ArchiveWindow *window : windows)
+            QCOMPARE(window->menuBar()->findChild<QMenu *>(u"fileMenu"_s)->title(), u"Akten"_s);
+        // The same editor comes back with the edits it holds.
+        windows.last()->actions().action(u"showLocalizer:"_s)->trigger();
+        QVERIFY(shown->isVisible());
+
+        shown->revertToInstalled();
+        for (ArchiveWindow *window : windows)
+            QCOMPARE(window->menuBar()->findChild<QMenu *>(u"fileMenu"_s)->title(),
+                     localizedString(u"MENU_FILE"_s));
+        for (ArchiveWindow *window : windows)
+            window->document().updateChangeCount(Document::ChangeAutosaved);
+        delete shown;
+        qDeleteAll(application.windows());
     }
 
     void testThatCannotSaveSaysSo()
