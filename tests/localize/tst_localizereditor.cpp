@@ -411,6 +411,20 @@ private Q_SLOTS:
         QCOMPARE(words.words().at(5).localization, u"S"_s);
     }
 
+    void lookupLaysTheOwnCopyOverTheInstalledTexts()
+    {
+        // A copy that knows one base only: the others keep their installed texts.
+        QVERIFY(writeFile(ownPath(),
+                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>baseItems</key>"
+                          "<array><dict><key>base</key><string>Cancel</string><key>de</key>"
+                          "<string>Abbruch</string></dict></array></dict></plist>"));
+        KVLocalizationDictionary *dictionary = KVLocalizationDictionary::sharedLocalizationDictionary();
+        dictionary->reloadLocalizationDictionary();
+        QCOMPARE(dictionary->userDictionaryProblem(), dictionaryfile::Problem::None);
+        QCOMPARE(localizedString(u"Cancel"_s), u"Abbruch"_s);
+        QCOMPARE(localizedString(u"Error!"_s), u"Fehler!"_s);
+    }
+
     void writeFailures()
     {
         const QString exportFolder = m_dir.filePath(u"readonly-export"_s);
