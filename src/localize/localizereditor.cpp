@@ -78,6 +78,7 @@ void LocalizerEditor::loadData()
     m_userProblem = inUse.ownProblem;
     m_appName = inUse.root ? textOf(*inUse.root, u"application") : QString();
     m_words.clear();
+    m_hasEdits = false;
     for (const plist::Value &item : inUse.items) {
         const plist::Dictionary *fields = item.dictionaryPtr();
         if (!fields)
@@ -104,6 +105,7 @@ QList<qsizetype> LocalizerEditor::setLocalization(qsizetype index, const QString
         if (m_words.at(i).base == base && m_words.at(i).localization != text) {
             m_words[i].localization = text;
             changed.append(i);
+            m_hasEdits = true;
         }
     }
     return changed;
@@ -190,6 +192,11 @@ std::optional<plist::Dictionary> LocalizerEditor::merged(QString *errorString) c
 bool LocalizerEditor::saveData(QString *errorString)
 {
     qCInfo(velloraLog, "saveData: %s", qUtf8Printable(dictionaryfile::userFilePath()));
+    const std::optional<plist::Dictionary> result = merged(errorString);
+    if (!result)
+        return false;
+    if (!m_hasEdits)
+        return true;
     // A copy from a later version is the translator's work in a form this version cannot read;
     // it is not overwritten.
     if (dictionaryfile::read(dictionaryfile::userFilePath()).problem ==
@@ -198,21 +205,21 @@ bool LocalizerEditor::saveData(QString *errorString)
             *errorString = u"the own localization was written by a newer version"_s;
         return false;
     }
-    const std::optional<plist::Dictionary> result = merged(errorString);
-    if (!result)
-        return false;
     const plist::Dictionary root =
         dictionaryfile::with(*result, dictionaryfile::formatVersionKey.toString(),
                              plist::Value::fromInteger(dictionaryfile::formatVersion));
-    return dictionaryfile::write(dictionaryfile::userFilePath(), root, errorString);
+    if (!dictionaryfile::write(dictionaryfile::userFilePath(), root, errorString))
+        return false;
+    m_hasEdits = false;
+    return true;
 }
 
 bool LocalizerEditor::saveDataForTesting(QString *errorString)
 {
     if (!saveData(errorString))
         return false;
-    m_userProblem = dictionaryfile::Problem::None;
     reloadLookup();
+    m_userProblem = KVLocalizationDictionary::sharedLocalizationDictionary()->userDictionaryProblem();
     return true;
 }
 

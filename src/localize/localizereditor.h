@@ -74,8 +74,13 @@ public:
     // Words whose translation has other placeholders than the English text.
     QList<qsizetype> placeholderMismatches() const;
 
+    // Whether a translation changed since the list was loaded or last saved.
+    bool hasEdits() const { return m_hasEdits; }
+
     // Merges the edits into the user's own dictionary: every item keeps all it has, only the
-    // edited language's texts change. False with a message when it was not written.
+    // edited language's texts change. Without edits nothing is written, so that merely opening
+    // the editor never makes a copy that would hide the texts of a later installed version.
+    // False with a message when it was not written or there is no dictionary at all.
     bool saveData(QString *errorString = nullptr);
     // Saves, then has the lookup read the dictionary again and everything on screen translate
     // itself at once. False (nothing reloaded) when saving failed.
@@ -101,4 +106,5 @@ private:
     QString m_appName;
     QList<LocalizerWord> m_words;
     dictionaryfile::Problem m_userProblem = dictionaryfile::Problem::None;
+    bool m_hasEdits = false;
 };

@@ -185,6 +185,18 @@ private Q_SLOTS:
         QCOMPARE(words.calculationString(), u"etwa 42% erledigt"_s);
     }
 
+    void savingWithoutEditsWritesNothing()
+    {
+        LocalizerEditor words = editor();
+        QVERIFY(words.saveData());
+        QVERIFY(!QFile::exists(ownPath()));
+        words.setLocalization(0, u"Gut"_s);
+        QVERIFY(words.hasEdits());
+        QVERIFY(words.saveData());
+        QVERIFY(!words.hasEdits());
+        QVERIFY(QFile::exists(ownPath()));
+    }
+
     void itemsWithTheSameBaseAreEditedTogether()
     {
         LocalizerEditor words = editor();
