@@ -90,6 +90,7 @@ private Q_SLOTS:
         QCOMPARE(QSettings(u"Halvyn"_s, u"Vellora"_s).value(u"selectedLocalizerTabIndex"_s).toInt(), 0);
         QCOMPARE(window.findChild<QTabWidget *>(u"tabView"_s)->currentIndex(), 0);
         QCOMPARE(window.windowTitle(), u"Linguet für Vellora"_s);
+        QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         auto *splitter = window.findChild<QSplitter *>(u"localizerSplitter"_s);
         QCOMPARE(splitter->widget(0)->minimumWidth(), 229);
         QCOMPARE(splitter->widget(1)->minimumWidth(), 529);

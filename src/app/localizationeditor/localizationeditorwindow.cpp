@@ -82,7 +82,7 @@ QLabel *wrappingLabel(const QString &name, QWidget *parent)
 } // namespace
 
 LocalizationEditorWindow::LocalizationEditorWindow(DesktopServices &desktop, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_desktop(desktop)
     , m_editor(KVLocalizationDictionary::dictionaryFilePath(),
                KVLocalizationDictionary::sharedLocalizationDictionary()->language())
@@ -431,10 +431,14 @@ void LocalizationEditorWindow::exportLocalization()
         show();
         raise();
         activateWindow();
+        // The application may end while the alert waits; the window is gone then.
+        const QPointer<LocalizationEditorWindow> self(this);
         DialogPresenter::instance().showAlert(this, {AlertRequest::Style::Warning,
                                                      localizedString(u"You Rock!"_s),
                                                      localizedString(u"LOCALIZER_EXPORT_SUCCESS_INFO"_s),
                                                      {localizedString(u"OK"_s)}});
+        if (!self)
+            return;
         hide();
         m_desktop.revealFile(path);
     });
