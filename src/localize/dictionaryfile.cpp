@@ -61,12 +61,6 @@ QString userFilePath()
            u"/Vellora/LocalizationDictionary.linguetdoc"_s;
 }
 
-ReadResult readInUse(const QString &installedPath)
-{
-    ReadResult own = read(userFilePath());
-    return own.root ? own : read(installedPath);
-}
-
 plist::Array items(const plist::Dictionary &root)
 {
     const plist::Value *baseItems = root.value(u"baseItems");

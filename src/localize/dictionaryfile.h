@@ -42,9 +42,6 @@ ReadResult read(const QString &path);
 // The user's own copy: ~/.local/share/Vellora/LocalizationDictionary.linguetdoc.
 QString userFilePath();
 
-// The user's copy when there is one and it reads, else the installed file.
-ReadResult readInUse(const QString &installedPath);
-
 // The file's "baseItems" (items that are no dictionaries are kept as they are).
 vellora::plist::Array items(const vellora::plist::Dictionary &root);
 
