@@ -44,6 +44,10 @@ void PdfPageView::setPages(std::shared_ptr<PdfPages> pages)
 {
     m_pages = std::move(pages);
     m_zoom = 1.0;
+    // A view not yet laid out fits the pages once it has its size.
+    m_fitPending = !isVisible();
+    if (!m_fitPending)
+        m_zoom = fittingZoom();
     m_rendered.clear();
     m_requested.clear();
     layoutPages();
@@ -77,6 +81,17 @@ void PdfPageView::zoomIn()
 void PdfPageView::zoomOut()
 {
     setZoom(m_zoom / zoomStep);
+}
+
+qreal PdfPageView::fittingZoom() const
+{
+    qreal widest = 0;
+    for (int page = 0; m_pages && page < m_pages->pageCount(); ++page)
+        widest = std::max(widest, m_pages->pageSize(page).width() * 96.0 / 72.0);
+    // The vertical scroll bar that a long document brings takes its width too.
+    const qreal available =
+        width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 2 * pageGap;
+    return widest > 0 && available > 0 ? std::clamp(available / widest, minimumZoom, 1.0) : 1.0;
 }
 
 qreal PdfPageView::pixelsPerPoint() const
@@ -215,6 +230,12 @@ void PdfPageView::paintEvent(QPaintEvent *)
 void PdfPageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_fitPending && isVisible()) {
+        m_fitPending = false;
+        m_zoom = fittingZoom();
+        m_rendered.clear();
+        m_requested.clear();
+    }
     layoutPages();
     requestVisiblePages();
 }

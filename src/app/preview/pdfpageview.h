@@ -26,7 +26,8 @@ public:
     explicit PdfPageView(QWidget *parent = nullptr);
     ~PdfPageView() override;
 
-    // Shows the pages from the top at 100 %; nullptr shows nothing.
+    // Shows the pages from the top, at 100 % or as wide as the view when that is narrower;
+    // nullptr shows nothing.
     void setPages(std::shared_ptr<vellora::preview::PdfPages> pages);
     // 1.0 shows a page at its printed size on a 96 dpi screen.
     qreal zoom() const { return m_zoom; }
@@ -61,12 +62,15 @@ private:
     };
 
     qreal pixelsPerPoint() const;
+    // The zoom at which the widest page fills the view's width, at most 100 %.
+    qreal fittingZoom() const;
     void layoutPages();
     void requestVisiblePages();
     void pageDone(int page, qreal pixelsPerPoint, const QImage &image);
 
     std::shared_ptr<vellora::preview::PdfPages> m_pages;
     qreal m_zoom = 1.0;
+    bool m_fitPending = false;
     // The top of each page in the contents, in logical pixels, and the contents' size.
     QList<int> m_tops;
     QSize m_contentsSize;

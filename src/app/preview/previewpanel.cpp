@@ -40,6 +40,19 @@ QString facts(const QString &kind, qint64 size)
     return localizedString(u"PREVIEW_FILE_FACTS"_s).arg(kind, QLocale().formattedDataSize(size));
 }
 
+// The picture scaled down, never up, to fit `box` logical pixels.
+QPixmap fitted(const QImage &image, QSize box)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QSize logical = (QSizeF(image.size()) / ratio).toSize();
+    if (box.isEmpty() || (logical.width() <= box.width() && logical.height() <= box.height()))
+        return QPixmap::fromImage(image);
+    QImage scaled = image.scaled(logical.scaled(box, Qt::KeepAspectRatio) * ratio, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(scaled);
+}
+
 } // namespace
 
 // The file read on the worker: only what its content needs.
@@ -282,8 +295,10 @@ void PreviewPanel::showLoaded(quint64 request, const Loaded &loaded)
                                             : u"PREVIEW_PDF_BROKEN"_s));
             break;
         }
-        m_pdfView->setPages(loaded.pdf);
+        // Shown and given its size first, so that the pages fit its width.
         m_stack->setCurrentIndex(int(Page::Pdf));
+        m_pdfView->setGeometry(m_stack->contentsRect());
+        m_pdfView->setPages(loaded.pdf);
         m_zoomIn->setEnabled(true);
         m_zoomOut->setEnabled(true);
         break;
@@ -298,7 +313,7 @@ void PreviewPanel::showLoaded(quint64 request, const Loaded &loaded)
             showMessage(localizedString(u"PREVIEW_IMAGE_UNREADABLE"_s));
             break;
         }
-        m_image->setPixmap(QPixmap::fromImage(loaded.image.image));
+        m_image->setPixmap(fitted(loaded.image.image, m_stack->contentsRect().size() - QSize(4, 4)));
         m_image->adjustSize();
         m_stack->setCurrentIndex(int(Page::Image));
         break;
