@@ -59,11 +59,12 @@ PreviewPanelControl::CopyKey PreviewPanelControl::keyOf(const PlainCopyJob &job)
 
 bool PreviewPanelControl::isCopyInPlace(const CopyKey &key) const
 {
-    if (!m_written || !(m_written->key == key))
+    const auto written = m_written.constFind(key.path);
+    if (written == m_written.cend() || !(written->key == key))
         return false;
     // Changed or removed since it was written: it is written again.
     const QFileInfo file(key.path);
-    return file.exists() && file.size() == m_written->size && file.lastModified() == m_written->modified;
+    return file.exists() && file.size() == written->size && file.lastModified() == written->modified;
 }
 
 void PreviewPanelControl::supersedePendingCopy()
@@ -120,9 +121,9 @@ void PreviewPanelControl::copyWritten(quint64 request, const CopyKey &key, bool 
 {
     if (written) {
         const QFileInfo file(key.path);
-        m_written = WrittenCopy{key, file.size(), file.lastModified()};
-    } else if (m_written && m_written->key.path == key.path) {
-        m_written.reset();
+        m_written.insert(key.path, WrittenCopy{key, file.size(), file.lastModified()});
+    } else {
+        m_written.remove(key.path);
     }
     if (request != m_latestRequest->load())
         return;

@@ -3,6 +3,7 @@
 #include "model/storeddatacopy.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QThreadPool>
 
@@ -101,5 +102,7 @@ private:
     quint64 m_pendingRequest = 0;
     CopyKey m_pendingKey;
     QString m_pendingFileName;
-    std::optional<WrittenCopy> m_written;
+    // The copies written in this session, by path: a record shown again finds its copy there
+    // unless another record of the same name has replaced it.
+    QHash<QString, WrittenCopy> m_written;
 };

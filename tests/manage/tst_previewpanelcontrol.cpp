@@ -116,6 +116,15 @@ private Q_SLOTS:
         QCOMPARE(again.path, first.path);
         QCOMPARE(inodeOf(again.path), written);
 
+        // Another record in between leaves this record's copy in place.
+        const auto other = fixture.addRecord(u"other.txt"_qs, "other words");
+        QVERIFY(other);
+        fixture.ui.selected = other;
+        QCOMPARE(fixture.reloaded().state, PreviewItem::State::Ready);
+        fixture.ui.selected = record;
+        QCOMPARE(fixture.reloaded().path, first.path);
+        QCOMPARE(inodeOf(first.path), written);
+
         // A copy changed behind the panel's back is not trusted.
         {
             QFile copy(first.path);

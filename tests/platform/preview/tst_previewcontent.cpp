@@ -88,12 +88,15 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         using Failure = ImagePreview::Failure;
         // 120 × 60 stored, turned upright by its EXIF orientation.
-        QTest::newRow("turned") << previewFixture(u"rotated-exif6.jpg"_s) << int(Failure::None) << QSize(60, 120);
+        QTest::newRow("turned") << previewFixture(u"rotated-exif6.jpg"_s) << int(Failure::None)
+                                << QSize(60, 120);
         // Scaled down to the box.
         QTest::newRow("scaled") << previewFixture(u"picture.png"_s) << int(Failure::None) << QSize(256, 128);
         // Claims 30000 × 30000: refused from its header.
-        QTest::newRow("absurd") << previewFixture(u"huge-dimensions.png"_s) << int(Failure::TooLarge) << QSize(0, 0);
-        QTest::newRow("not a picture") << previewFixture(u"note.txt"_s) << int(Failure::Unreadable) << QSize(0, 0);
+        QTest::newRow("absurd") << previewFixture(u"huge-dimensions.png"_s) << int(Failure::TooLarge)
+                                << QSize(0, 0);
+        QTest::newRow("not a picture")
+            << previewFixture(u"note.txt"_s) << int(Failure::Unreadable) << QSize(0, 0);
     }
 
     void pictures()
