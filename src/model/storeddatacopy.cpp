@@ -6,6 +6,8 @@
 #include "platform/system/durablewrite.h"
 #include "values/md5.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 StoredDataSource storedDataSource(const VelloraDocument &record)
@@ -60,4 +62,15 @@ bool copyStoredData(const VelloraDocument &record, const QString &path, QString 
     return writeFileDurably(
         path, [&record](QIODevice &file, QString *reason) { return copyStoredData(record, file, reason); },
         errorString);
+}
+
+bool writePlainCopy(const PlainCopyJob &job, QString *errorString)
+{
+    const bool written = writeFileDurably(
+        job.path,
+        [&job](QIODevice &file, QString *reason) { return copyStoredData(job.source, file, reason); },
+        errorString);
+    if (!written)
+        QFile::remove(job.path);
+    return written;
 }

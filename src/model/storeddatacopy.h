@@ -36,3 +36,15 @@ StoredDataSource storedDataSource(const VelloraDocument &record);
 // fingerprint; on failure the file at `path` is left as it was.
 [[nodiscard]] bool copyStoredData(const VelloraDocument &record, const QString &path,
                                   QString *errorString = nullptr);
+
+// A plain copy of a record's archived file to be written at `path`, taken from the record on the
+// archive's thread so that the writing may run on another.
+struct PlainCopyJob
+{
+    StoredDataSource source;
+    QString path;
+};
+
+// Writes the job's copy, verified as above. A copy that cannot be made leaves no file at its
+// path, so that no earlier file of that name stands in for it.
+[[nodiscard]] bool writePlainCopy(const PlainCopyJob &job, QString *errorString = nullptr);

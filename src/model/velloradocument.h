@@ -11,6 +11,7 @@
 #include <optional>
 
 class VelloraGroup;
+struct PlainCopyJob;
 
 // A picture of a record: either encoded image bytes or the name of one of the application's
 // own images ("Error", "defaultFileIcon").
@@ -132,6 +133,9 @@ public:
     static QString applicationSupportDirectory();
     // Writes a fresh plain copy for the preview and answers its path (empty when it cannot be).
     QString previewItemURL() const;
+    // What previewItemURL copies and where, for writing the copy with writePlainCopy on another
+    // thread; an empty path when the record's name and extension make no file name.
+    PlainCopyJob previewCopyJob() const;
     // A plain copy for dragging the record out, in a folder of its own named by its identifier,
     // written only when none exists there yet; answers its path (empty when the record's
     // identifier or name cannot name a file).

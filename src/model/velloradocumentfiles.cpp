@@ -170,13 +170,15 @@ QString VelloraDocument::applicationSupportDirectory()
 
 QString VelloraDocument::previewItemURL() const
 {
-    const QString copy = plainCopyPath(*this, applicationSupportDirectory());
-    if (copy.isEmpty())
-        return {};
-    // A copy that cannot be made must not leave an earlier record's file under this name.
-    if (!copyStoredData(*this, copy))
-        QFile::remove(copy);
-    return copy;
+    const PlainCopyJob job = previewCopyJob();
+    if (!job.path.isEmpty())
+        (void)writePlainCopy(job);
+    return job.path;
+}
+
+PlainCopyJob VelloraDocument::previewCopyJob() const
+{
+    return {storedDataSource(*this), plainCopyPath(*this, applicationSupportDirectory())};
 }
 
 QString VelloraDocument::fileRepresentationPath() const

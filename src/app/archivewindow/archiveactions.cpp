@@ -74,6 +74,10 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
     widgetlocalization::localize(*m_moveToGroupMenu, localizationKey(u"MENU_MOVE_TO_GROUP"));
     add(documents, u"mainViewCreateFileCopyAction:"_s, localizationKey(u"MENU_FILE_COPY"), u"edit-copy"_s)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // Space in the documents list toggles it too; as a shortcut it would take Space from text fields.
+    add(documents, u"mainViewQuickLookDocumentAction:"_s, localizationKey(u"MENU_QUICK_LOOK"),
+        u"document-print-preview"_s)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
 
     QMenu *help = addMenu(u"helpMenu"_s, localizationKey(u"MENU_HELP"));
     add(help, u"openManualWebsite:"_s, localizationKey(u"MENU_MANUAL"), u"help-contents"_s)
@@ -88,7 +92,8 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
     widgetlocalization::localizeWindowTitle(*m_toolBar, localizationKey(u"TOOLBAR_NAME"));
     for (const QString &name : {u"mainViewNewGroupAction:"_s, u"mainViewNewDocumentAction:"_s,
                                 u"mainViewNewBatchDocumentsAction:"_s, u"mainViewEditDocumentAction:"_s,
-                                u"mainViewCreateFileCopyAction:"_s, u"mainViewExportGroupAction:"_s})
+                                u"mainViewCreateFileCopyAction:"_s, u"mainViewQuickLookDocumentAction:"_s,
+                                u"mainViewExportGroupAction:"_s})
         m_toolBar->addAction(m_actions.value(name));
 }
 

@@ -101,6 +101,10 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
             m_mainView->moveSelectedGroupDown();
     });
     connect(m_actions->moveToGroupMenu(), &QMenu::aboutToShow, this, &ArchiveWindow::fillMoveToGroupMenu);
+    connect(m_actions->action(u"mainViewQuickLookDocumentAction:"_s), &QAction::triggered, this, [this] {
+        if (m_mainViewWidget)
+            m_mainViewWidget->generateQuickLook();
+    });
     connect(m_actions->action(u"openManualWebsite:"_s), &QAction::triggered, &m_application,
             [this] { m_application.openManualWebsite(); });
     connect(m_actions->action(u"openSupportWebsite:"_s), &QAction::triggered, &m_application,
@@ -214,6 +218,9 @@ void ArchiveWindow::updateActions()
     m_actions->action(u"moveGroupDown"_s)->setEnabled(groupSelected);
     m_actions->moveToGroupMenu()->setEnabled(
         isArchiveCommandEnabled(u"mainViewEditDocumentAction:", *m_document, m_mainView.get()));
+    m_actions->action(u"mainViewQuickLookDocumentAction:"_s)
+        ->setEnabled(
+            isArchiveCommandEnabled(u"mainViewQuickLookDocumentAction:", *m_document, m_mainView.get()));
 }
 
 void ArchiveWindow::fillMoveToGroupMenu()

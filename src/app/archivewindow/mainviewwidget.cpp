@@ -2,6 +2,7 @@
 
 #include "app/common/dialogpresenter.h"
 #include "app/common/widgetlocalization.h"
+#include "app/preview/previewpanel.h"
 #include "app/sheets/batchsheet.h"
 #include "app/sheets/documentsheet.h"
 #include "app/sheets/groupsheet.h"
@@ -171,12 +172,17 @@ void MainViewWidget::attach(Document &document, MainView *mainView)
     });
     const std::shared_ptr<VelloraPreferences> settings = document.preferences();
     m_setupBanner->setVisible(settings && !settings->isSetupDone());
+    m_preview = new PreviewPanel(m_documentsView, window());
+    m_previewControl = std::make_unique<PreviewPanelControl>(*this, *m_preview);
 }
 
 void MainViewWidget::detach()
 {
     if (m_sheet)
         m_sheet->done(0);
+    m_previewControl.reset();
+    delete m_preview;
+    m_preview = nullptr;
     saveHeader();
     m_groupsView->setModel(nullptr);
     m_documentsView->setModel(nullptr);
@@ -231,6 +237,11 @@ bool MainViewWidget::handleListKey(QObject *list, const QKeyEvent &key)
     case Qt::Key_Backspace:
         Q_EMIT commandRequested(groups ? u"mainViewDeleteGroupAction:"_s
                                        : u"mainViewDeleteDocumentAction:"_s);
+        return true;
+    case Qt::Key_Space:
+        if (groups || key.modifiers() != Qt::NoModifier || !m_previewControl)
+            return false;
+        m_previewControl->didPressSpacebarForTableView();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -542,10 +553,20 @@ void MainViewWidget::setScanSegmentEnabled(bool) {}
 
 bool MainViewWidget::isPreviewPanelVisible() const
 {
-    return false;
+    return m_preview && m_preview->isPreviewPanelShown();
 }
 
-void MainViewWidget::reloadPreviewPanel() {}
+void MainViewWidget::reloadPreviewPanel()
+{
+    if (m_previewControl)
+        m_previewControl->reloadData();
+}
+
+void MainViewWidget::generateQuickLook()
+{
+    if (m_previewControl)
+        m_previewControl->generateQuickLook();
+}
 
 void MainViewWidget::focusContainerTitle()
 {

@@ -12,6 +12,8 @@ class Document;
 class DocumentsModel;
 class GroupsModel;
 class MainView;
+class PreviewPanel;
+class PreviewPanelControl;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -41,6 +43,10 @@ public:
     QTableView *groupsView() const { return m_groupsView; }
     QTableView *documentsView() const { return m_documentsView; }
     bool isBusy() const;
+    // The preview of the selected record: its command (menu and toolbar) and its window, which
+    // exists while an archive is attached.
+    void generateQuickLook();
+    PreviewPanel *previewPanel() const { return m_preview; }
 
     // MainViewUi
     int runAlert(const AlertRequest &alert) override;
@@ -110,6 +116,8 @@ private:
     DocumentsModel *m_documentsModel = nullptr;
     RecordImageCache m_images{32};
     QPointer<Sheet> m_sheet;
+    PreviewPanel *m_preview = nullptr;
+    std::unique_ptr<PreviewPanelControl> m_previewControl;
     // Whether the sheet about to open offers Cancel: only for records just imported.
     bool m_documentsCancelShown = false;
 };

@@ -8,3 +8,5 @@ class Shooter;
 
 void shootMainWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
 void shootLocalizationEditor(Shooter &shooter, ArchiveWindow &window, Document &document);
+// The preview window with a PDF, a picture, a text, another file and a damaged PDF.
+void shootPreview(Shooter &shooter, ArchiveWindow &window, Document &document);
