@@ -22,6 +22,12 @@ inline constexpr const char *accessibleNameKey = "_oldBaseAccessibleName";
 inline constexpr const char *labelFormat = "_oldBaseLabel_%i";
 inline constexpr const char *tooltipFormat = "_oldBaseTooltip_%i";
 inline constexpr const char *titleFormat = "_oldBaseTitle_%i";
+// Marks an element whose text is the user's data (a file name, a title typed in), which has no
+// base and is never translated.
+inline constexpr const char *showsDataKey = "_showsData";
+// The item-model role under which lists and tables answer the base of a heading or an item text
+// that they translate themselves.
+inline constexpr int baseTextRole = Qt::UserRole + 0x0B5E;
 
 // "_oldBaseLabel_%i" with index 2 → "_oldBaseLabel_2".
 QByteArray indexedKey(const char *format, int index);

@@ -50,6 +50,7 @@ QTableView *makeTable(QWidget *parent, const QString &objectName, QStringView ac
     view->horizontalHeader()->setStretchLastSection(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     widgetlocalization::localizeAccessibleName(*view, accessibleNameBase);
+    widgetlocalization::localizeHeader(*view->horizontalHeader());
     return view;
 }
 

@@ -1,5 +1,6 @@
 #include "app/common/colortagbox.h"
 
+#include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/colortags.h"
 
@@ -29,8 +30,11 @@ ColorTagBox::ColorTagBox(QWidget *parent) : QComboBox(parent)
     for (qint64 tag = 0; tag <= noColor; ++tag)
         addItem(dotIcon(colorTagColor(tag)), QString(), tag);
     relocalization::subscribe(*this, [this] {
-        for (int i = 0; i < count(); ++i)
-            setItemText(i, colorTagName(itemData(i)));
+        for (int i = 0; i < count(); ++i) {
+            const QString base = colorTagNameBase(itemData(i));
+            setItemData(i, base, relocalization::baseTextRole);
+            setItemText(i, localizedString(base));
+        }
     });
 }
 
