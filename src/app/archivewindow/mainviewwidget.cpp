@@ -66,6 +66,7 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     static_cast<QFrame *>(m_setupBanner)->setFrameShape(QFrame::StyledPanel);
     auto *setupLayout = new QHBoxLayout(m_setupBanner);
     auto *setupLabel = new QLabel(m_setupBanner);
+    setupLabel->setObjectName(u"setupLabel"_s);
     widgetlocalization::localize(*setupLabel, localizationKey(u"SETUP_TITLE_LABEL"));
     m_containerTitle = new QLineEdit(m_setupBanner);
     m_containerTitle->setObjectName(u"containerTitleField"_s);

@@ -105,7 +105,8 @@ QLineEdit *archiveTextField(const ArchiveField &field, Loaders &loaders, QWidget
     auto *edit = new QLineEdit(page);
     edit->setObjectName(field.key.toString());
     loaders.push_back([edit, field] { edit->setText(field.value().toString()); });
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [field](const QString &text) { field.setValue(text); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [field](const QString &text) { field.setValue(text); });
     return edit;
 }
 
@@ -134,8 +135,9 @@ QWidget *archivePage(Document &document, Loaders &loaders, QWidget *parent)
         const QSignalBlocker quiet(description);
         description->setPlainText(descriptionField.value().toString());
     });
-    QObject::connect(description, &MultiLineEdit::textChanged, description,
-                     [description, descriptionField] { descriptionField.setValue(description->toPlainText()); });
+    QObject::connect(description, &MultiLineEdit::textChanged, description, [description, descriptionField] {
+        descriptionField.setValue(description->toPlainText());
+    });
     addLabelledRow(form, description, localizationKey(u"SHEET_DESCRIPTION_LABEL"));
     layout->addLayout(form);
     layout->addStretch();
@@ -228,8 +230,8 @@ QWidget *animationPage(Document &, Loaders &loaders, QWidget *parent)
     auto *page = new QWidget(parent);
     QVBoxLayout *layout =
         startPage(page, localizationKey(u"PREFS_PAGE_ANIMATION"), localizationKey(u"PREFS_ANIMATION_INFO"));
-    layout->addWidget(
-        applicationSwitch(disableAnimationKey, loaders, page, localizationKey(u"PREFS_DISABLE_ANIMATION_LABEL")));
+    layout->addWidget(applicationSwitch(disableAnimationKey, loaders, page,
+                                        localizationKey(u"PREFS_DISABLE_ANIMATION_LABEL")));
     layout->addStretch();
     return page;
 }
@@ -239,8 +241,8 @@ QWidget *helpPage(Document &, Loaders &loaders, QWidget *parent)
     auto *page = new QWidget(parent);
     QVBoxLayout *layout =
         startPage(page, localizationKey(u"PREFS_PAGE_HELP"), localizationKey(u"PREFS_HELP_INFO"));
-    layout->addWidget(
-        applicationSwitch(disableHelpLinksKey, loaders, page, localizationKey(u"PREFS_DISABLE_HELP_LINKS_LABEL")));
+    layout->addWidget(applicationSwitch(disableHelpLinksKey, loaders, page,
+                                        localizationKey(u"PREFS_DISABLE_HELP_LINKS_LABEL")));
     layout->addSpacing(12);
     auto *links = new QHBoxLayout;
     auto *manual = new QPushButton(page);

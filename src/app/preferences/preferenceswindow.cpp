@@ -21,8 +21,8 @@
 using namespace Qt::StringLiterals;
 
 PreferencesWindow::PreferencesWindow(Document &document, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_mainDocument(&document)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_mainDocument(&document)
 {
     setObjectName(u"preferencesWindow"_s);
     setBackgroundRole(QPalette::Base);
@@ -102,7 +102,8 @@ void PreferencesWindow::selectViewWithIndex(int index)
 
 void PreferencesWindow::updateTitle()
 {
-    const std::shared_ptr<VelloraContainer> container = m_mainDocument ? m_mainDocument->container() : nullptr;
+    const std::shared_ptr<VelloraContainer> container =
+        m_mainDocument ? m_mainDocument->container() : nullptr;
     const QString word = relocalization::setBaseText(*this, relocalization::stringKey,
                                                      localizationKey(u"PREFERENCES_WINDOW").toString());
     setWindowTitle(u"%1 (%2)"_s.arg(word, container ? container->containerTitle() : QString()));
