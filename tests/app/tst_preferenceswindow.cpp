@@ -284,7 +284,9 @@ private Q_SLOTS:
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
         const CliRun listed = cli({u"ls"_s, path});
         QVERIFY2(listed.out.contains(u"RE-41"_s), qPrintable(listed.out));
-        QVERIFY2(cli({u"info"_s, path}).out.contains(u"voucherNumber = 42"_s), qPrintable(listed.out));
+        QVERIFY2(!listed.out.contains(u"locked"_s), qPrintable(listed.out));
+        const CliRun after = cli({u"info"_s, path});
+        QVERIFY2(after.out.contains(u"voucherNumber = 42"_s), qPrintable(after.out));
     }
 };
 
