@@ -20,6 +20,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The shown page's button cannot be pressed, yet it must read as the current page and not as one
+// that is unavailable: it keeps the colours and the icon of an enabled button.
+void drawDisabledAsEnabled(QToolButton &button, const QPalette &palette)
+{
+    QPalette own = button.palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Button})
+        own.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    button.setPalette(own);
+}
+
+} // namespace
+
 PreferencesWindow::PreferencesWindow(Document &document, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_mainDocument(&document)
@@ -47,7 +61,10 @@ PreferencesWindow::PreferencesWindow(Document &document, QWidget *parent)
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setIcon(themeIcon(page.icon.toString()));
+        QIcon icon = themeIcon(page.icon.toString());
+        icon.addPixmap(icon.pixmap(button->iconSize()), QIcon::Disabled);
+        button->setIcon(icon);
+        drawDisabledAsEnabled(*button, palette());
         widgetlocalization::localize(*button, page.titleBase);
         connect(button, &QToolButton::clicked, this, [this, index] { selectViewWithIndex(index); });
         sidebarLayout->addWidget(button);
@@ -107,6 +124,18 @@ void PreferencesWindow::updateTitle()
     const QString word = relocalization::setBaseText(*this, relocalization::stringKey,
                                                      localizationKey(u"PREFERENCES_WINDOW").toString());
     setWindowTitle(u"%1 (%2)"_s.arg(word, container ? container->containerTitle() : QString()));
+}
+
+void PreferencesWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        // Also sent while the window is being built, before its buttons exist.
+        for (QToolButton *button : m_pageButtons) {
+            if (button)
+                drawDisabledAsEnabled(*button, palette());
+        }
+    }
 }
 
 void PreferencesWindow::keyPressEvent(QKeyEvent *event)

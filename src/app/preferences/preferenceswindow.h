@@ -35,6 +35,7 @@ Q_SIGNALS:
     void supportRequested();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
