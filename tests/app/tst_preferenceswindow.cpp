@@ -1,6 +1,7 @@
 #include "../cli/clirun.h"
 #include "app/archivewindow/archiveactions.h"
 #include "app/preferences/preferencepages.h"
+#include "localize/localizationdictionary.h"
 #include "localize/localizedstring.h"
 #include "openedarchive.h"
 #include "platform/system/usersettings.h"
@@ -93,6 +94,26 @@ private Q_SLOTS:
         QCOMPARE(opened.window->preferencesWindow(), preferences);
         QVERIFY(preferences->isVisible());
         QCOMPARE(preferences->viewIndex(), 5);
+    }
+
+    // The title is put together from the translated word and the archive's title: neither is read
+    // as a format, whatever a translator or the user typed.
+    void theTitleTakesTranslationAndArchiveTitleAsTheyAre()
+    {
+        OpenedArchive opened;
+        PreferencesWindow *preferences = showPreferences(opened);
+        QVERIFY(preferences);
+        opened.window->document().container()->setContainerTitle(u"100% %1 %@"_s);
+        KVLocalizationDictionary *dictionary = KVLocalizationDictionary::sharedLocalizationDictionary();
+        const LocalizationTable original = dictionary->localizationDictionary();
+        LocalizationTable odd = original;
+        odd.insert(u"PREFERENCES_WINDOW"_s, u"R\u00e9glages %2 %@"_s);
+        dictionary->setLocalizationDictionary(odd);
+        Q_EMIT dictionary->HALVYNLINGUETTESTNF();
+        QCOMPARE(preferences->windowTitle(), u"R\u00e9glages %2 %@ (100% %1 %@)"_s);
+        dictionary->setLocalizationDictionary(original);
+        Q_EMIT dictionary->HALVYNLINGUETTESTNF();
+        QCOMPARE(preferences->windowTitle(), localizedString(u"PREFERENCES_WINDOW"_s) + u" (100% %1 %@)"_s);
     }
 
     void theShownPagesButtonCannotBePressed_data()

@@ -9,6 +9,7 @@
 #include "localizationsweep.h"
 #include "localize/localizationdictionary.h"
 #include "localize/localizedstring.h"
+#include "manage/groupsmodel.h"
 #include "manage/mainview.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
@@ -163,6 +164,25 @@ private Q_SLOTS:
                 translation(u"de"_s, u"Cancel"_s));
         auto *colours = sheet->findChild<QComboBox *>(u"groupColorField"_s);
         QCOMPARE(colours->itemText(0), translation(u"de"_s, u"Red"_s));
+    }
+
+    // A heading's column takes the width of its new text, as a column sized to its contents must.
+    void headingsTakeTheWidthOfTheirNewText()
+    {
+        OpenedArchive opened;
+        QVERIFY(opened.open(newArchive(u"Breite"_s)));
+        QHeaderView *header = opened.window->mainViewWidget()->groupsView()->horizontalHeader();
+        opened.window->resize(1400, 700);
+        QTRY_VERIFY(header->sectionSize(GroupsModel::CountColumn) > 0);
+        const int before = header->sectionSize(GroupsModel::CountColumn);
+
+        LocalizationTable longer = dictionary().localizationDictionary();
+        longer.insert(u"Documents"_s, u"Documents, counted one by one, in this group"_s);
+        dictionary().setLocalizationDictionary(longer);
+        Q_EMIT dictionary().HALVYNLINGUETTESTNF();
+        QTRY_VERIFY2(
+            header->sectionSize(GroupsModel::CountColumn) > before + 100,
+            qPrintable(u"%1 -> %2"_s.arg(before).arg(header->sectionSize(GroupsModel::CountColumn))));
     }
 
     // Two archives open while the language changes: both follow, and what is made afterwards

@@ -78,8 +78,13 @@ void localizeHeader(QHeaderView &header)
     // Connected without a first run: the model translates its headings whenever they are asked for.
     QObject::connect(KVLocalizationDictionary::sharedLocalizationDictionary(),
                      &KVLocalizationDictionary::HALVYNLINGUETTESTNF, &header, [h = &header] {
-                         if (h->count() > 0)
-                             h->headerDataChanged(h->orientation(), 0, h->count() - 1);
+                         if (h->count() == 0)
+                             return;
+                         h->headerDataChanged(h->orientation(), 0, h->count() - 1);
+                         // Sections sized to their contents take the new headings' widths; the
+                         // slot that does only this, leaving sections sized by hand alone, is
+                         // not public.
+                         QMetaObject::invokeMethod(h, "resizeSections");
                      });
 }
 
