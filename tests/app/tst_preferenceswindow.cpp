@@ -1,6 +1,7 @@
 #include "../cli/clirun.h"
 #include "app/archivewindow/archiveactions.h"
-#include "app/preferences/preferencepages.h"
+#include "app/archivewindow/viewtransition.h"
+#include "app/common/applicationsettings.h"
 #include "localize/localizationdictionary.h"
 #include "localize/localizedstring.h"
 #include "openedarchive.h"
@@ -94,6 +95,11 @@ private Q_SLOTS:
         QCOMPARE(opened.window->preferencesWindow(), preferences);
         QVERIFY(preferences->isVisible());
         QCOMPARE(preferences->viewIndex(), 5);
+
+        // It goes with its archive.
+        QPointer<PreferencesWindow> watched(preferences);
+        opened.window->close();
+        QTRY_VERIFY(!watched);
     }
 
     // The title is put together from the translated word and the archive's title: neither is read
@@ -232,6 +238,8 @@ private Q_SLOTS:
     void applicationSwitchesAreTheApplicationsSettings()
     {
         QFETCH(QString, key);
+        // What the rest of the application reads.
+        bool (*const readBack)() = key == disableAnimationKey ? &animationsDisabled : &helpLinksDisabled;
         OpenedArchive opened;
         PreferencesWindow *preferences = showPreferences(opened);
         QVERIFY(preferences);
@@ -239,13 +247,28 @@ private Q_SLOTS:
         QVERIFY(box);
         QVERIFY(!box->isChecked());
         box->click();
-        QCOMPARE(userSettings()->value(key).toBool(), true);
+        QVERIFY(readBack());
         // They belong to no archive.
         QTest::qWait(20);
         QVERIFY(!opened.window->document().isDirty());
         QVERIFY(!opened.window->document().preferences()->value(key).isValid());
         box->click();
-        QCOMPARE(userSettings()->value(key).toBool(), false);
+        QVERIFY(!readBack());
+    }
+
+    void viewsChangeAtOnceWithoutAnimation()
+    {
+        OpenedArchive opened;
+        PreferencesWindow *preferences = showPreferences(opened);
+        QVERIFY(preferences);
+        QWidget faded;
+        fadeIn(&faded, std::chrono::milliseconds(350));
+        QVERIFY(faded.graphicsEffect());
+
+        preferences->findChild<QCheckBox *>(disableAnimationKey.toString())->click();
+        QWidget atOnce;
+        fadeIn(&atOnce, std::chrono::milliseconds(350));
+        QVERIFY(!atOnce.graphicsEffect());
     }
 
     void manualAndSupportOpenInTheBrowser_data()

@@ -1,5 +1,6 @@
 #include "app/preferences/preferencepages.h"
 
+#include "app/common/applicationsettings.h"
 #include "app/common/widgetlocalization.h"
 #include "app/sheets/multilineedit.h"
 #include "localize/localizedstring.h"

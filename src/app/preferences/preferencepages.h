@@ -22,7 +22,3 @@ struct PreferencePage
 
 // The eight pages, in sidebar order.
 const std::vector<PreferencePage> &preferencePages();
-
-// Application settings switched on the pages; the program reads them elsewhere.
-inline constexpr QStringView disableAnimationKey = u"prefs_DisableAnimation";
-inline constexpr QStringView disableHelpLinksKey = u"prefs_DisableHelpLinks";
