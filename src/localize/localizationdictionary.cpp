@@ -1,6 +1,7 @@
 #include "localize/localizationdictionary.h"
 
 #include "localize/languagechoice.h"
+#include "platform/system/systemlog.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -22,7 +23,23 @@ KVLocalizationDictionary::KVLocalizationDictionary()
     // main thread, where the controls that listen to it live.
     if (QCoreApplication *app = QCoreApplication::instance())
         moveToThread(app->thread());
-    m_table = localizationTableFromFile(dictionaryFilePath(), m_language);
+    m_table = buildTable(m_language);
+}
+
+LocalizationTable KVLocalizationDictionary::buildTable(const QString &language)
+{
+    LocalizationTable table = localizationTableFromFile(dictionaryFilePath(), language);
+    const dictionaryfile::ReadResult own = dictionaryfile::read(dictionaryfile::userFilePath());
+    if (own.root)
+        addLocalizationItems(table, dictionaryfile::items(*own.root), language);
+    else if (own.problem != dictionaryfile::Problem::Missing)
+        qCWarning(velloraLog, "Own localization not used, the installed one is: %s",
+                  qUtf8Printable(own.detail));
+
+    QMutexLocker locker(&m_mutex);
+    m_userDictionaryProblem =
+        own.problem == dictionaryfile::Problem::Missing ? dictionaryfile::Problem::None : own.problem;
+    return table;
 }
 
 QString KVLocalizationDictionary::localizedStringForDictionaryString(const QString &base) const
@@ -41,7 +58,13 @@ QString KVLocalizationDictionary::fullLanguageForLanguage(const QString &languag
 
 void KVLocalizationDictionary::reloadLocalizationDictionary()
 {
-    setLocalizationDictionary(localizationTableFromFile(dictionaryFilePath(), language()));
+    setLocalizationDictionary(buildTable(language()));
+}
+
+dictionaryfile::Problem KVLocalizationDictionary::userDictionaryProblem() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_userDictionaryProblem;
 }
 
 QString KVLocalizationDictionary::dictionaryFilePath()

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "localize/dictionaryfile.h"
 #include "localize/localizationtable.h"
 
 #include <QMutex>
 #include <QObject>
 
 // The application's one lookup of base strings in the localisation dictionary file.
+//
+// The texts come from the installed dictionary, with the user's own copy laid over it when there
+// is one (the localisation editor writes it). A copy that cannot be used is left out, so the
+// application keeps the installed texts, and the problem is logged and kept for the editor.
 //
 // The language is chosen once, at first use, from the user's preferred languages; the
 // table holds the texts of that language and is only replaced as a whole, so lookups from
@@ -23,8 +28,12 @@ public:
 
     static QString fullLanguageForLanguage(const QString &language);
 
-    // Reads the dictionary file again and rebuilds the table for the current language.
+    // Reads the dictionary files again and rebuilds the table for the current language.
     void reloadLocalizationDictionary();
+
+    // What was wrong with the user's own dictionary at the last (re)load; None when it was used
+    // or there is none.
+    dictionaryfile::Problem userDictionaryProblem() const;
 
     // Where the dictionary file of the installed application lives.
     static QString dictionaryFilePath();
@@ -40,8 +49,10 @@ Q_SIGNALS:
 
 private:
     KVLocalizationDictionary();
+    LocalizationTable buildTable(const QString &language);
 
     mutable QMutex m_mutex;
     LocalizationTable m_table;
     QString m_language;
+    dictionaryfile::Problem m_userDictionaryProblem = dictionaryfile::Problem::None;
 };

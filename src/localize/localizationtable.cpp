@@ -15,7 +15,21 @@ LocalizationTable localizationTableFromData(const QByteArray &data, const QStrin
     if (!items || !items->arrayPtr())
         return table;
 
-    for (const plist::Value &item : *items->arrayPtr()) {
+    addLocalizationItems(table, *items->arrayPtr(), language);
+    return table;
+}
+
+LocalizationTable localizationTableFromFile(const QString &path, const QString &language)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return localizationTableFromData(file.readAll(), language);
+}
+
+void addLocalizationItems(LocalizationTable &table, const plist::Array &items, const QString &language)
+{
+    for (const plist::Value &item : items) {
         const plist::Dictionary *itemFields = item.dictionaryPtr();
         if (!itemFields)
             continue;
@@ -28,13 +42,4 @@ LocalizationTable localizationTableFromData(const QByteArray &data, const QStrin
         else
             table.remove(base->toString());
     }
-    return table;
-}
-
-LocalizationTable localizationTableFromFile(const QString &path, const QString &language)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return localizationTableFromData(file.readAll(), language);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/plist/plistvalue.h"
+
 #include <QHash>
 #include <QString>
 
@@ -14,3 +16,9 @@ LocalizationTable localizationTableFromData(const QByteArray &data, const QStrin
 
 // The same for a file; a missing or unreadable file gives an empty table.
 LocalizationTable localizationTableFromFile(const QString &path, const QString &language);
+
+// Applies dictionary items to `table` in order, as the builders above do: an item with a text in
+// the language sets its base, one without removes it. Laying the user's own dictionary over the
+// installed one this way keeps the installed texts of bases that the user's copy does not know.
+void addLocalizationItems(LocalizationTable &table, const vellora::plist::Array &items,
+                          const QString &language);

@@ -82,6 +82,7 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
     add(help, u"openManualWebsite:"_s, localizationKey(u"MENU_MANUAL"), u"help-contents"_s)
         ->setShortcuts(QKeySequence::HelpContents);
     add(help, u"openSupportWebsite:"_s, localizationKey(u"MENU_SUPPORT"), u"help-about"_s);
+    add(help, u"showLocalizer:"_s, localizationKey(u"MENU_LOCALIZER"), u"preferences-desktop-locale"_s);
 
     m_toolBar = new QToolBar(&m_window);
     m_toolBar->setObjectName(u"mainToolBar"_s);

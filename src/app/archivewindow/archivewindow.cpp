@@ -6,6 +6,7 @@
 #include "app/archivewindow/welcomeview.h"
 #include "app/common/dialogpresenter.h"
 #include "app/common/widgetlocalization.h"
+#include "app/localizationeditor/localizationeditorwindow.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/commandtable.h"
@@ -107,6 +108,8 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
             [this] { m_application.openSupportWebsite(); });
     connect(m_actions->action(u"showPreferencesWindow:"_s), &QAction::triggered, this,
             &ArchiveWindow::showPreferencesWindow);
+    connect(m_actions->action(u"showLocalizer:"_s), &QAction::triggered, &m_application,
+            [] { LocalizationEditorWindow::showShared(); });
 
     m_docView = new QStackedWidget(this);
     m_docView->setObjectName(u"docView"_s);

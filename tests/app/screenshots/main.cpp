@@ -79,6 +79,7 @@ int main(int argc, char *argv[])
             const std::initializer_list<void (*)(Shooter &, ArchiveWindow &, Document &)> scenes = {
                 shootMainWindow,
                 shootPreferences,
+                shootLocalizationEditor,
             };
             for (const auto scene : scenes)
                 scene(shooter, *window, *document);

@@ -8,3 +8,4 @@ class Shooter;
 
 void shootMainWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
 void shootPreferences(Shooter &shooter, ArchiveWindow &window, Document &document);
+void shootLocalizationEditor(Shooter &shooter, ArchiveWindow &window, Document &document);
