@@ -25,8 +25,7 @@ inline constexpr const char *titleFormat = "_oldBaseTitle_%i";
 // Marks an element whose text is the user's data (a file name, a title typed in), which has no
 // base and is never translated.
 inline constexpr const char *showsDataKey = "_showsData";
-// The item-model role under which lists and tables answer the base of a heading or an item text
-// that they translate themselves.
+// The item-model role under which a table's model answers the base of each heading it translates.
 inline constexpr int baseTextRole = Qt::UserRole + 0x0B5E;
 
 // "_oldBaseLabel_%i" with index 2 → "_oldBaseLabel_2".

@@ -1,5 +1,6 @@
 #include "localizationsweep.h"
 
+#include "localize/formatplaceholders.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -54,6 +58,20 @@ void checkHeader(const QHeaderView &header,
     }
 }
 
+// Whether `shown` is `translation` with its format placeholders filled in.
+bool isFilledFormat(const QString &shown, const QString &translation)
+{
+    QString pattern = QRegularExpression::escape(translation);
+    for (const QString &placeholder : formatPlaceholders(translation))
+        pattern.replace(pattern.indexOf(QRegularExpression::escape(placeholder)),
+                        QRegularExpression::escape(placeholder).size(), u".*"_s);
+    pattern.replace(QRegularExpression::escape(u"%%"_s), u"%"_s);
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(shown)
+        .hasMatch();
+}
+
 } // namespace
 
 LocalizationSweep::LocalizationSweep(const QString &dictionaryPath)
@@ -88,7 +106,10 @@ void LocalizationSweep::check(const QObject &element, const char *what, const QS
         return;
     }
     const QString translation = localizedString(base);
-    if (whole ? shown != translation : !shown.contains(translation))
+    const bool fits = formatPlaceholders(translation).isEmpty()
+                          ? (whole ? shown == translation : shown.contains(translation))
+                          : isFilledFormat(shown, translation);
+    if (!fits)
         m_faults.insert(where + u"not the translation of its base \""_s + base + u'"');
     if (m_english.value(base).isEmpty() || m_german.value(base).isEmpty())
         m_faults.insert(where + u"base \""_s + base + u"\" lacks English or German in the dictionary"_s);
@@ -105,7 +126,9 @@ void LocalizationSweep::checkOwnTexts(const QObject &object)
         return;
     }
     const auto *widget = qobject_cast<const QWidget *>(&object);
-    if (!widget)
+    // A tab bar's scroll buttons are Qt's own, named by Qt's translations.
+    if (!widget ||
+        (qobject_cast<const QToolButton *>(widget) && qobject_cast<const QTabBar *>(widget->parent())))
         return;
     if (const auto *menu = qobject_cast<const QMenu *>(widget))
         check(object, "title", menu->title(), baseText(object, stringKey));
@@ -129,7 +152,11 @@ void LocalizationSweep::checkOwnTexts(const QObject &object)
         check(object, "placeholder", text->placeholderText(), baseText(object, placeholderKey));
     else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
         for (int i = 0; i < combo->count(); ++i)
-            check(object, "item", combo->itemText(i), combo->itemData(i, baseTextRole).toString());
+            check(object, "item", combo->itemText(i),
+                  baseText(object, indexedKey(titleFormat, i).constData()));
+    } else if (const auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            check(object, "tab", tabs->tabText(i), baseText(object, indexedKey(labelFormat, i).constData()));
     } else if (const auto *header = qobject_cast<const QHeaderView *>(widget)) {
         checkHeader(*header, [this, header](const char *what, const QString &shown, const QString &base) {
             check(*header, what, shown, base);

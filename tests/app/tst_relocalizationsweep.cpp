@@ -87,6 +87,7 @@ private:
         m_batch.voucherNumberingBatchDocuments = true;
         m_batch.voucherPrefixBatchDocuments = u"RE-"_s;
         (new BatchSheet(m_batch, {}, window))->show();
+        window->actions().action(u"showLocalizer:"_s)->trigger();
         // Shown while the archive starts: made here as the window makes it.
         (new WelcomeView(window))->hide();
         // The menus fill their lists of groups and archives when they open.

@@ -1,6 +1,5 @@
 #include "app/common/colortagbox.h"
 
-#include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/colortags.h"
 
@@ -30,11 +29,10 @@ ColorTagBox::ColorTagBox(QWidget *parent) : QComboBox(parent)
     for (qint64 tag = 0; tag <= noColor; ++tag)
         addItem(dotIcon(colorTagColor(tag)), QString(), tag);
     relocalization::subscribe(*this, [this] {
-        for (int i = 0; i < count(); ++i) {
-            const QString base = colorTagNameBase(itemData(i));
-            setItemData(i, base, relocalization::baseTextRole);
-            setItemText(i, localizedString(base));
-        }
+        for (int i = 0; i < count(); ++i)
+            setItemText(i, relocalization::setBaseText(
+                               *this, relocalization::indexedKey(relocalization::titleFormat, i).constData(),
+                               colorTagNameBase(itemData(i))));
     });
 }
 
