@@ -22,6 +22,11 @@ inline constexpr const char *accessibleNameKey = "_oldBaseAccessibleName";
 inline constexpr const char *labelFormat = "_oldBaseLabel_%i";
 inline constexpr const char *tooltipFormat = "_oldBaseTooltip_%i";
 inline constexpr const char *titleFormat = "_oldBaseTitle_%i";
+// Marks an element whose text is the user's data (a file name, a title typed in), which has no
+// base and is never translated.
+inline constexpr const char *showsDataKey = "_showsData";
+// The item-model role under which a table's model answers the base of each heading it translates.
+inline constexpr int baseTextRole = Qt::UserRole + 0x0B5E;
 
 // "_oldBaseLabel_%i" with index 2 → "_oldBaseLabel_2".
 QByteArray indexedKey(const char *format, int index);

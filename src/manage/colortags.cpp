@@ -52,6 +52,11 @@ QVariant colorTagDecoration(const QVariant &colorTag)
 
 QString colorTagName(const QVariant &colorTag)
 {
+    return localizedString(colorTagNameBase(colorTag));
+}
+
+QString colorTagNameBase(const QVariant &colorTag)
+{
     const Dot *dot = dotFor(colorTag);
-    return localizedString(dot ? QString(dot->name) : u"No colour"_s);
+    return dot ? QString(dot->name) : localizationKey(u"No colour").toString();
 }

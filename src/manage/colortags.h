@@ -14,3 +14,5 @@ QColor colorTagColor(const QVariant &colorTag);
 QVariant colorTagDecoration(const QVariant &colorTag);
 // The localised name ("Red" … "Grey", "No colour").
 QString colorTagName(const QVariant &colorTag);
+// The dictionary base of that name.
+QString colorTagNameBase(const QVariant &colorTag);

@@ -6,6 +6,7 @@
 #include "manage/mainview.h"
 #include "manage/pasteboardtypes.h"
 #include "manage/recordimagecache.h"
+#include "manage/tableheadings.h"
 #include "manage/tableroles.h"
 #include "model/numbertoimagetransformer.h"
 #include "model/velloragroup.h"
@@ -164,29 +165,28 @@ QVariant DocumentsModel::data(const QModelIndex &index, int role) const
 
 QVariant DocumentsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (orientation != Qt::Horizontal)
         return {};
     // The colour, picture and lock columns show no heading; their names still tell what they hold.
-    const bool display = role == Qt::DisplayRole;
     switch (Column(section)) {
     case ColorColumn:
-        return display ? QString() : localizedString(u"Colour"_s);
+        return headingData(localizationKey(u"Colour"), false, role);
     case IconColumn:
-        return display ? QString() : localizedString(u"Icon"_s);
+        return headingData(localizationKey(u"Icon"), false, role);
     case TitleColumn:
-        return localizedString(u"Title"_s);
+        return headingData(localizationKey(u"Title"), true, role);
     case VoucherNumberColumn:
-        return localizedString(u"Voucher number"_s);
+        return headingData(localizationKey(u"Voucher number"), true, role);
     case DocumentDateColumn:
-        return localizedString(u"Document date"_s);
+        return headingData(localizationKey(u"Document date"), true, role);
     case KindColumn:
-        return localizedString(u"Kind"_s);
+        return headingData(localizationKey(u"Kind"), true, role);
     case SizeColumn:
-        return localizedString(u"File size"_s);
+        return headingData(localizationKey(u"File size"), true, role);
     case TagsColumn:
-        return localizedString(u"Tags"_s);
+        return headingData(localizationKey(u"Tags"), true, role);
     case LockColumn:
-        return display ? QString() : localizedString(u"Lock"_s);
+        return headingData(localizationKey(u"Lock"), false, role);
     case ColumnCount:
         break;
     }

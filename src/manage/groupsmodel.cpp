@@ -5,6 +5,7 @@
 #include "manage/dragpayload.h"
 #include "manage/mainview.h"
 #include "manage/pasteboardtypes.h"
+#include "manage/tableheadings.h"
 #include "manage/tableroles.h"
 #include "model/numbertoimagetransformer.h"
 #include "model/velloracontainer.h"
@@ -79,18 +80,18 @@ QVariant GroupsModel::data(const QModelIndex &index, int role) const
 
 QVariant GroupsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (orientation != Qt::Horizontal)
         return {};
+    // An empty heading over the dots and the lock; their names still tell what the columns hold.
     switch (Column(section)) {
     case ColorColumn:
-        // An empty heading over the dots; its name still tells what the column holds.
-        return role == Qt::DisplayRole ? QString() : localizedString(u"Colour"_s);
+        return headingData(localizationKey(u"Colour"), false, role);
     case TitleColumn:
-        return localizedString(u"Title"_s);
+        return headingData(localizationKey(u"Title"), true, role);
     case CountColumn:
-        return localizedString(u"Documents"_s);
+        return headingData(localizationKey(u"Documents"), true, role);
     case LockColumn:
-        return role == Qt::DisplayRole ? QString() : localizedString(u"Lock"_s);
+        return headingData(localizationKey(u"Lock"), false, role);
     case ColumnCount:
         break;
     }

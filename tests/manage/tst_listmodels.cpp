@@ -2,6 +2,7 @@
 #include "importfixture.h"
 
 #include "localize/localizedstring.h"
+#include "localize/relocalization.h"
 #include "manage/documentsmodel.h"
 #include "manage/groupsmodel.h"
 #include "manage/mainview.h"
@@ -319,6 +320,45 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setGroup(lists.group);
         QCOMPARE(model.data(model.index(0, column), role), expected);
+    }
+
+    void headingsNameTheirColumns_data()
+    {
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("groups: colour") << true << int(GroupsModel::ColorColumn) << false << u"Colour"_s;
+        QTest::newRow("groups: title") << true << int(GroupsModel::TitleColumn) << true << u"Title"_s;
+        QTest::newRow("groups: count") << true << int(GroupsModel::CountColumn) << true << u"Documents"_s;
+        QTest::newRow("groups: lock") << true << int(GroupsModel::LockColumn) << false << u"Lock"_s;
+        QTest::newRow("documents: picture") << false << int(DocumentsModel::IconColumn) << false << u"Icon"_s;
+        QTest::newRow("documents: voucher")
+            << false << int(DocumentsModel::VoucherNumberColumn) << true << u"Voucher number"_s;
+        QTest::newRow("documents: size")
+            << false << int(DocumentsModel::SizeColumn) << true << u"File size"_s;
+        QTest::newRow("documents: lock") << false << int(DocumentsModel::LockColumn) << false << u"Lock"_s;
+    }
+
+    // A column of dots or locks shows no heading but still names what it holds; the window learns
+    // each heading's base to translate it again.
+    void headingsNameTheirColumns()
+    {
+        QFETCH(bool, groups);
+        QFETCH(int, column);
+        QFETCH(bool, shown);
+        QFETCH(QString, base);
+        Lists lists;
+        GroupsModel groupsModel(lists.document, lists.mainView);
+        DocumentsModel documentsModel(lists.mainView);
+        const QAbstractItemModel &model =
+            groups ? static_cast<const QAbstractItemModel &>(groupsModel) : documentsModel;
+        QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 shown ? localizedString(base) : QString());
+        QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                 localizedString(base));
+        QCOMPARE(model.headerData(column, Qt::Horizontal, relocalization::baseTextRole).toString(), base);
+        QVERIFY(!model.headerData(column, Qt::Vertical, relocalization::baseTextRole).isValid());
     }
 
     void documentsFollowDeletionsAndMoves()

@@ -36,6 +36,9 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
         ->setShortcuts(QKeySequence::Save);
     add(file, u"exportDocument:"_s, localizationKey(u"MENU_EXPORT_ARCHIVE"), u"document-export"_s);
     file->addSeparator();
+    add(file, u"showPreferencesWindow:"_s, localizationKey(u"MENU_PREFERENCES"), u"preferences-system"_s)
+        ->setShortcuts(QKeySequence::Preferences);
+    file->addSeparator();
     add(file, u"closeArchive"_s, localizationKey(u"MENU_CLOSE_ARCHIVE"), u"window-close"_s)
         ->setShortcuts(QKeySequence::Close);
     add(file, u"terminateByHand:"_s, localizationKey(u"MENU_QUIT"), u"application-exit"_s)

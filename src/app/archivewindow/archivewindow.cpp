@@ -5,6 +5,7 @@
 #include "app/archivewindow/viewtransition.h"
 #include "app/archivewindow/welcomeview.h"
 #include "app/common/dialogpresenter.h"
+#include "app/common/widgetlocalization.h"
 #include "app/localizationeditor/localizationeditorwindow.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
@@ -109,6 +110,8 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
             [this] { m_application.openManualWebsite(); });
     connect(m_actions->action(u"openSupportWebsite:"_s), &QAction::triggered, &m_application,
             [this] { m_application.openSupportWebsite(); });
+    connect(m_actions->action(u"showPreferencesWindow:"_s), &QAction::triggered, this,
+            &ArchiveWindow::showPreferencesWindow);
     connect(m_actions->action(u"showLocalizer:"_s), &QAction::triggered, &m_application,
             [] { LocalizationEditorWindow::showShared(); });
 
@@ -202,7 +205,9 @@ void ArchiveWindow::updateTitle()
 {
     const QString name = isUntitled(*m_document) ? m_document->defaultDraftName()
                                                  : QFileInfo(m_document->packagePath()).completeBaseName();
-    setWindowTitle(name + u"[*] \u2014 "_s + localizedString(u"APPNAME"_s));
+    setWindowTitle(name + u"[*] \u2014 "_s +
+                   relocalization::setBaseText(*this, relocalization::stringKey,
+                                               localizationKey(u"APPNAME").toString()));
     setWindowModified(m_document->isDirty());
 }
 
@@ -221,6 +226,25 @@ void ArchiveWindow::updateActions()
     m_actions->action(u"mainViewQuickLookDocumentAction:"_s)
         ->setEnabled(
             isArchiveCommandEnabled(u"mainViewQuickLookDocumentAction:", *m_document, m_mainView.get()));
+    m_actions->action(u"showPreferencesWindow:"_s)
+        ->setEnabled(isArchiveCommandEnabled(u"showPreferencesWindow:", *m_document, m_mainView.get()));
+}
+
+void ArchiveWindow::showPreferencesWindow()
+{
+    if (!isArchiveCommandEnabled(u"showPreferencesWindow:", *m_document, m_mainView.get()))
+        return;
+    if (!m_preferencesWindow) {
+        m_preferencesWindow = new PreferencesWindow(*m_document, this);
+        connect(m_preferencesWindow, &PreferencesWindow::manualRequested, &m_application,
+                [this] { m_application.openManualWebsite(); });
+        connect(m_preferencesWindow, &PreferencesWindow::supportRequested, &m_application,
+                [this] { m_application.openSupportWebsite(); });
+    }
+    m_preferencesWindow->viewActions();
+    m_preferencesWindow->show();
+    m_preferencesWindow->raise();
+    m_preferencesWindow->activateWindow();
 }
 
 void ArchiveWindow::fillMoveToGroupMenu()
@@ -232,6 +256,7 @@ void ArchiveWindow::fillMoveToGroupMenu()
     const VelloraGroupList groups = m_document->allGroups();
     for (qsizetype index = 0; index < groups.size(); ++index) {
         QAction *entry = menu->addAction(groups.at(index)->groupTitle());
+        widgetlocalization::markAsData(*entry);
         entry->setEnabled(groups.at(index) != m_mainView->currentGroup());
         connect(entry, &QAction::triggered, this, [this, index] {
             if (m_mainView)
@@ -369,6 +394,7 @@ void ArchiveWindow::fillRecentMenu()
     const QStringList paths = m_application.recentArchives().paths();
     for (const QString &path : paths) {
         QAction *entry = menu->addAction(QFileInfo(path).completeBaseName());
+        widgetlocalization::markAsData(*entry);
         entry->setToolTip(path);
         connect(entry, &QAction::triggered, &m_application, [this, path] {
             m_application.openDocumentAtPath(path, ApplicationController::Presentation::Alert);

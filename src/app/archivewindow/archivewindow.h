@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/preferences/preferenceswindow.h"
 #include "package/documentui.h"
 
 #include <QMainWindow>
@@ -31,6 +32,9 @@ public:
     MainView *mainView() const { return m_mainView.get(); }
     MainViewWidget *mainViewWidget() const { return m_mainViewWidget; }
     ArchiveActions &actions() const { return *m_actions; }
+    // The archive's preferences window, made when it is first shown; nullptr until then.
+    PreferencesWindow *preferencesWindow() const { return m_preferencesWindow; }
+    void showPreferencesWindow();
 
     // The window's set-up: the archive's own, then the welcome phase and the main view.
     void start();
@@ -85,6 +89,7 @@ private:
     QStackedWidget *m_docView = nullptr;
     QStackedWidget *m_toolbarArea = nullptr;
     QPointer<WelcomeView> m_welcomeView;
+    QPointer<PreferencesWindow> m_preferencesWindow;
     MainViewWidget *m_mainViewWidget = nullptr;
     std::unique_ptr<MainView> m_mainView;
     QTimer m_welcomeTimer;

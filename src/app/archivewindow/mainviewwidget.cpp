@@ -51,6 +51,7 @@ QTableView *makeTable(QWidget *parent, const QString &objectName, QStringView ac
     view->horizontalHeader()->setStretchLastSection(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     widgetlocalization::localizeAccessibleName(*view, accessibleNameBase);
+    widgetlocalization::localizeHeader(*view->horizontalHeader());
     return view;
 }
 
@@ -66,6 +67,7 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     static_cast<QFrame *>(m_setupBanner)->setFrameShape(QFrame::StyledPanel);
     auto *setupLayout = new QHBoxLayout(m_setupBanner);
     auto *setupLabel = new QLabel(m_setupBanner);
+    setupLabel->setObjectName(u"setupLabel"_s);
     widgetlocalization::localize(*setupLabel, localizationKey(u"SETUP_TITLE_LABEL"));
     m_containerTitle = new QLineEdit(m_setupBanner);
     m_containerTitle->setObjectName(u"containerTitleField"_s);

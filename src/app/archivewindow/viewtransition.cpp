@@ -1,17 +1,15 @@
 #include "app/archivewindow/viewtransition.h"
 
-#include "platform/system/usersettings.h"
+#include "app/common/applicationsettings.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QWidget>
 
-using namespace Qt::StringLiterals;
-
 void fadeIn(QWidget *view, std::chrono::milliseconds duration)
 {
-    if (duration.count() <= 0 || userSettings()->value(u"prefs_DisableAnimation"_s).toBool())
+    if (duration.count() <= 0 || animationsDisabled())
         return;
     auto *effect = new QGraphicsOpacityEffect(view);
     effect->setOpacity(0.0);

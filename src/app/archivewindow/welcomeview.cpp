@@ -49,6 +49,7 @@ WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
 
     auto *copyright = new QLabel(QApplication::organizationName(), this);
     copyright->setObjectName(u"welcomeCopyright"_s);
+    widgetlocalization::markAsData(*copyright);
     copyright->setAlignment(Qt::AlignCenter);
     copyright->setForegroundRole(QPalette::PlaceholderText);
     layout->addStretch(3);

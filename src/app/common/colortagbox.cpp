@@ -30,7 +30,9 @@ ColorTagBox::ColorTagBox(QWidget *parent) : QComboBox(parent)
         addItem(dotIcon(colorTagColor(tag)), QString(), tag);
     relocalization::subscribe(*this, [this] {
         for (int i = 0; i < count(); ++i)
-            setItemText(i, colorTagName(itemData(i)));
+            setItemText(i, relocalization::setBaseText(
+                               *this, relocalization::indexedKey(relocalization::titleFormat, i).constData(),
+                               colorTagNameBase(itemData(i))));
     });
 }
 

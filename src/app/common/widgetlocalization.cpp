@@ -1,10 +1,13 @@
 #include "app/common/widgetlocalization.h"
 
+#include "localize/localizationdictionary.h"
 #include "localize/relocalization.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 
@@ -60,6 +63,34 @@ void localizeWindowTitle(QWidget &window, QStringView base)
 {
     window.setWindowTitle(base.toString());
     subscribe(window, [w = &window] { w->setWindowTitle(localizeText(*w, stringKey, w->windowTitle())); });
+}
+
+void localizePlaceholder(QLineEdit &field, QStringView base)
+{
+    field.setPlaceholderText(base.toString());
+    subscribe(field, [f = &field] {
+        f->setPlaceholderText(localizeText(*f, placeholderKey, f->placeholderText()));
+    });
+}
+
+void localizeHeader(QHeaderView &header)
+{
+    // Connected without a first run: the model translates its headings whenever they are asked for.
+    QObject::connect(KVLocalizationDictionary::sharedLocalizationDictionary(),
+                     &KVLocalizationDictionary::HALVYNLINGUETTESTNF, &header, [h = &header] {
+                         if (h->count() == 0)
+                             return;
+                         h->headerDataChanged(h->orientation(), 0, h->count() - 1);
+                         // Sections sized to their contents take the new headings' widths; the
+                         // slot that does only this, leaving sections sized by hand alone, is
+                         // not public.
+                         QMetaObject::invokeMethod(h, "resizeSections");
+                     });
+}
+
+void markAsData(QObject &element)
+{
+    element.setProperty(showsDataKey, true);
 }
 
 } // namespace widgetlocalization

@@ -7,6 +7,9 @@ class QAction;
 class QMenu;
 class QLabel;
 class QAbstractButton;
+class QHeaderView;
+class QLineEdit;
+class QObject;
 class QWidget;
 
 // The window side of live re-localisation: each element keeps its base texts and translates
@@ -23,5 +26,12 @@ void localize(QAbstractButton &button, QStringView textBase, QStringView toolTip
 void localizeAccessibleName(QWidget &widget, QStringView base);
 // A window title that is a base of its own.
 void localizeWindowTitle(QWidget &window, QStringView base);
+// The placeholder of a text field.
+void localizePlaceholder(QLineEdit &field, QStringView base);
+// A table's headings come from its model, which translates them under relocalization::baseTextRole;
+// the header fetches them again and lays itself out to their new widths.
+void localizeHeader(QHeaderView &header);
+// The element shows the user's data (a file name, a title), which is not translated.
+void markAsData(QObject &element);
 
 } // namespace widgetlocalization

@@ -225,6 +225,8 @@ void LocalizationEditorWindow::buildTestAndExportPane()
     auto *pane = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(pane);
     m_progress = wrappingLabel(u"progressLabel"_s, pane);
+    // The editor fills the format in; the label keeps its base like every other text.
+    m_progress->setProperty(relocalization::stringKey, localizationKey(u"about %.0lf%% done").toString());
     layout->addWidget(m_progress);
 
     auto *form = new QFormLayout;
@@ -275,7 +277,9 @@ void LocalizationEditorWindow::buildTestAndExportPane()
 void LocalizationEditorWindow::localizeTexts()
 {
     using namespace relocalization;
-    setWindowTitle(localizedFormat(u"Linguet for %@"_s, {m_editor.appName()}));
+    const QString title = localizationKey(u"Linguet for %@").toString();
+    setProperty(stringKey, title);
+    setWindowTitle(localizedFormat(title, {m_editor.appName()}));
     m_tabs->setTabText(TranslateTab, setBaseText(*m_tabs, indexedKey(labelFormat, TranslateTab).constData(),
                                                  localizationKey(u"LOCALIZER_TRANSLATE_TAB").toString()));
     m_tabs->setTabText(TestAndExportTab,
@@ -286,7 +290,8 @@ void LocalizationEditorWindow::localizeTexts()
                                                  kindFilterBases[i].toString()));
     m_search->setPlaceholderText(
         setBaseText(*m_search, placeholderKey, localizationKey(u"LOCALIZER_SEARCH_PLACEHOLDER").toString()));
-    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->setAccessibleName(setBaseText(*m_search, accessibleNameKey,
+                                            localizationKey(u"LOCALIZER_SEARCH_PLACEHOLDER").toString()));
     m_progress->setText(m_editor.calculationString());
     showProblem();
 }

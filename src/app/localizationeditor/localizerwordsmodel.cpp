@@ -3,6 +3,7 @@
 #include "localize/localizedstring.h"
 #include "localize/localizereditor.h"
 #include "localize/relocalization.h"
+#include "manage/tableheadings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,14 +74,14 @@ QVariant LocalizerWordsModel::data(const QModelIndex &index, int role) const
 
 QVariant LocalizerWordsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case BaseColumn:
-        return localizedString(localizationKey(u"LOCALIZER_COLUMN_BASE").toString());
+        return headingData(localizationKey(u"LOCALIZER_COLUMN_BASE"), true, role);
     case EnglishColumn:
-        return localizedString(localizationKey(u"LOCALIZER_COLUMN_ENGLISH").toString());
+        return headingData(localizationKey(u"LOCALIZER_COLUMN_ENGLISH"), true, role);
     default:
-        return localizedString(localizationKey(u"LOCALIZER_COLUMN_TRANSLATION").toString());
+        return headingData(localizationKey(u"LOCALIZER_COLUMN_TRANSLATION"), true, role);
     }
 }

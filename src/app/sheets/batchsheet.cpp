@@ -3,6 +3,7 @@
 #include "app/common/colortagbox.h"
 #include "app/common/widgetlocalization.h"
 #include "localize/localizedstring.h"
+#include "localize/relocalization.h"
 #include "manage/mainview.h"
 
 #include <QCheckBox>
@@ -17,7 +18,13 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
     : Sheet(parent, true)
 {
     setObjectName(u"batchSheet"_s);
-    setWindowTitle(fields.batchSheetTitle);
+    // The title is the number of files, then the translated label.
+    const QString count = fields.batchSheetTitle.section(u' ', 0, 0);
+    relocalization::subscribe(*this, [this, count] {
+        setWindowTitle(count + u' ' +
+                       relocalization::setBaseText(*this, relocalization::stringKey,
+                                                   localizationKey(u"NEW_BATCH_LABEL").toString()));
+    });
 
     auto *color = new ColorTagBox(this);
     color->setObjectName(u"batchColorField"_s);
@@ -42,6 +49,7 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
     if (fields.voucherNumberingBatchDocuments) {
         auto *prefix = new QLabel(fields.voucherPrefixBatchDocuments, this);
         prefix->setObjectName(u"batchVoucherPrefix"_s);
+        widgetlocalization::markAsData(*prefix);
         addRow(prefix, localizationKey(u"SHEET_VOUCHER_PREFIX_LABEL"));
         auto *number = new QSpinBox(this);
         number->setObjectName(u"batchVoucherNumberField"_s);
@@ -53,6 +61,7 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
         addRow(number, localizationKey(u"SHEET_VOUCHER_NUMBER_LABEL"));
         auto *suffix = new QLabel(fields.voucherSuffixBatchDocuments, this);
         suffix->setObjectName(u"batchVoucherSuffix"_s);
+        widgetlocalization::markAsData(*suffix);
         addRow(suffix, localizationKey(u"SHEET_VOUCHER_SUFFIX_LABEL"));
     }
 

@@ -31,6 +31,7 @@ DocumentSheet::DocumentSheet(const std::shared_ptr<VelloraDocument> &record, boo
     name->setObjectName(u"documentNameField"_s);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name->setWordWrap(true);
+    widgetlocalization::markAsData(*name);
     addRow(name, localizationKey(u"SHEET_FILE_LABEL"));
 
     auto *title = new QLineEdit(record->title(), this);

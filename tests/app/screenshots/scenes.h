@@ -7,6 +7,7 @@ class Document;
 class Shooter;
 
 void shootMainWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
+void shootPreferences(Shooter &shooter, ArchiveWindow &window, Document &document);
 void shootLocalizationEditor(Shooter &shooter, ArchiveWindow &window, Document &document);
 // The preview window with a PDF, a picture, a text, another file and a damaged PDF.
 void shootPreview(Shooter &shooter, ArchiveWindow &window, Document &document);

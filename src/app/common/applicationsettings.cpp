@@ -1,0 +1,13 @@
+#include "app/common/applicationsettings.h"
+
+#include "platform/system/usersettings.h"
+
+bool animationsDisabled()
+{
+    return userSettings()->value(disableAnimationKey.toString()).toBool();
+}
+
+bool helpLinksDisabled()
+{
+    return userSettings()->value(disableHelpLinksKey.toString()).toBool();
+}
