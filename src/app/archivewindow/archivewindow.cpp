@@ -5,10 +5,12 @@
 #include "app/archivewindow/viewtransition.h"
 #include "app/archivewindow/welcomeview.h"
 #include "app/common/dialogpresenter.h"
+#include "app/scanner/scannerwindow.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/commandtable.h"
 #include "manage/mainview.h"
+#include "manage/scannersheet.h"
 #include "model/velloracontainer.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
@@ -100,6 +102,8 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
             m_mainView->moveSelectedGroupDown();
     });
     connect(m_actions->moveToGroupMenu(), &QMenu::aboutToShow, this, &ArchiveWindow::fillMoveToGroupMenu);
+    connect(m_actions->action(u"showScannerSheet:"_s), &QAction::triggered, this,
+            &ArchiveWindow::showScannerSheet);
     connect(m_actions->action(u"openManualWebsite:"_s), &QAction::triggered, &m_application,
             [this] { m_application.openManualWebsite(); });
     connect(m_actions->action(u"openSupportWebsite:"_s), &QAction::triggered, &m_application,
@@ -211,6 +215,21 @@ void ArchiveWindow::updateActions()
     m_actions->action(u"moveGroupDown"_s)->setEnabled(groupSelected);
     m_actions->moveToGroupMenu()->setEnabled(
         isArchiveCommandEnabled(u"mainViewEditDocumentAction:", *m_document, m_mainView.get()));
+    m_actions->action(u"showScannerSheet:"_s)
+        ->setEnabled(isArchiveCommandEnabled(u"showScannerSheet:", *m_document, m_mainView.get()));
+}
+
+void ArchiveWindow::showScannerSheet()
+{
+    if (!m_mainView || !isArchiveCommandEnabled(u"showScannerSheet:", *m_document, m_mainView.get()))
+        return;
+    if (!m_scannerWindow) {
+        m_scannerWindow = new ScannerWindow(*this, [this](const QString &path) {
+            if (m_mainView)
+                m_mainView->addScanDocumentWithURL(path);
+        });
+    }
+    m_scannerWindow->open(scannersheet::heading(*m_document));
 }
 
 void ArchiveWindow::fillMoveToGroupMenu()
