@@ -9,6 +9,11 @@
 #include "platform/system/localpath.h"
 #include "platform/system/systemlog.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
 #include <algorithm>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +44,44 @@ std::optional<ScanFrame::Kind> frameKind(SANE_Frame format)
 ScanError unsupportedFrame()
 {
     return {ScanErrorKind::Unsupported, u"The scanner sends pictures in a form this program cannot read."_s};
+}
+
+QStringList processThreads()
+{
+    return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Whether a thread of this process runs in user space now, rather than waiting in the kernel.
+bool isRunning(const QString &thread)
+{
+    QFile stat(u"/proc/self/task/%1/stat"_s.arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the name, which is in parentheses and may hold blanks.
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && line.size() > nameEnd + 2 && line.at(nameEnd + 2) == 'R';
+}
+
+// Some backends read the device in a thread of their own and stop it, when the scan ends, with
+// an asynchronous cancellation. One that lands while the thread is inside the C library (in the
+// memory allocator, say) leaves a lock taken for good, and the whole process hangs. So the scan
+// is ended only once the threads that came with it are gone or wait in the kernel (for a full
+// pipe, for a delay), where cancelling them is safe; a thread that keeps running is waited for a
+// moment at most.
+void letBackendThreadsSettle(const QStringList &threadsBefore)
+{
+    QDeadlineTimer deadline(500);
+    int quietChecks = 0;
+    while (quietChecks < 2 && !deadline.hasExpired()) {
+        bool quiet = true;
+        for (const QString &thread : processThreads()) {
+            if (!threadsBefore.contains(thread) && isRunning(thread))
+                quiet = false;
+        }
+        quietChecks = quiet ? quietChecks + 1 : 0;
+        QThread::usleep(500);
+    }
 }
 
 QList<int> wholeNumbers(const QList<double> &numbers)
@@ -273,6 +316,7 @@ bool SaneSession::scanPages(ScanPageSink &sink, bool feeder, const CancelFlag &c
     *pages = 0;
     // Devices answer no questions while they scan.
     const int resolution = currentResolution();
+    const QStringList threadsBefore = processThreads();
     bool scanned = true;
     for (bool more = true; more && scanned;) {
         if (cancel->load()) {
@@ -294,6 +338,7 @@ bool SaneSession::scanPages(ScanPageSink &sink, bool feeder, const CancelFlag &c
             ++*pages;
         more = feeder;
     }
+    letBackendThreadsSettle(threadsBefore);
     sane_cancel(m_handle);
     return scanned;
 }
