@@ -116,7 +116,9 @@ ScannerWindow::ScannerWindow(QWidget &archiveWindow, std::function<void(const QS
 
     auto *deviceRow = new QHBoxLayout;
     m_devices = newChoice(this, u"scannerDevices"_s);
-    m_devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Scanner names are long: maker, model and the library's device name.
+    m_devices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_devices->setMinimumContentsLength(28);
     m_searchButton = new QPushButton(this);
     m_searchButton->setObjectName(u"scannerSearchButton"_s);
     widgetlocalization::localize(*m_searchButton, localizationKey(u"SCANNER_SEARCH_AGAIN"));
