@@ -11,6 +11,7 @@
 #include "model/velloragroup.h"
 #include "package/document.h"
 #include "platform/scanner/scannerservice.h"
+#include "platform/scanner/scansettingsstore.h"
 #include "platform/system/usersettings.h"
 #include "shell/applicationcontroller.h"
 
@@ -145,23 +146,29 @@ private Q_SLOTS:
         QCOMPARE(devices->currentData().toString(), u"test:0"_s);
 
         title->setText(u"Stromrechnung"_s);
+        auto *resolution = scanner->findChild<QComboBox *>(u"scannerResolution"_s);
+        resolution->setCurrentIndex(resolution->findData(100));
+        QCOMPARE(resolution->currentData().toInt(), 100);
         QSignalSpy finished(&scanner->service(), &ScannerService::scanFinished);
         QTest::mouseClick(OpenArchive::button(scanner, u"scannerScanButton"_s), Qt::LeftButton);
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toString(), QDir(picturesFolder()).filePath(u"Stromrechnung.pdf"_s));
         QVERIFY(!scanner->isVisible());
+        QCOMPARE(lastScanSettings().device, u"test:0"_s);
+        QCOMPARE(lastScanSettings().resolution, 100);
 
         // The archive keeps the scan as one record of the selected group; the scanned file goes.
         QTRY_COMPARE_WITH_TIMEOUT(archive.group->documentCount(), 1, 10000);
         QCOMPARE(archive.group->documents().first()->name(), u"Stromrechnung"_s);
         QTRY_VERIFY_WITH_TIMEOUT(scansLeft().isEmpty(), 10000);
 
-        // Opening again shows the same window, with a new untitled document.
-        archive.scanCommand()->trigger();
-        QCOMPARE(archive.window->scannerWindow(), scanner);
+        // Opening again shows the same window, with a new untitled document and the last settings.
+        QCOMPARE(archive.openScannerReady(), scanner);
         QVERIFY(scanner->isVisible());
         QCOMPARE(title->text(), localizedString(u"Untitled"_s));
+        QCOMPARE(devices->currentData().toString(), u"test:0"_s);
+        QCOMPARE(resolution->currentData().toInt(), 100);
     }
 
     void deviceErrorIsShownAndNothingArchived()
