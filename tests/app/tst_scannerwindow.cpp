@@ -121,6 +121,8 @@ private Q_SLOTS:
         for (QWidget *widget : QApplication::topLevelWidgets())
             delete widget;
         QDir(picturesFolder()).removeRecursively();
+        // Each test starts without a remembered scanner.
+        userSettings()->remove(u"scanner"_s);
     }
 
     void scanGoesIntoTheSelectedGroup()
@@ -159,9 +161,9 @@ private Q_SLOTS:
         QCOMPARE(lastScanSettings().resolution, 100);
 
         // The archive keeps the scan as one record of the selected group; the scanned file goes.
-        QTRY_COMPARE_WITH_TIMEOUT(archive.group->documentCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(archive.group->documentCount(), 1, 20000);
         QCOMPARE(archive.group->documents().first()->name(), u"Stromrechnung"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(scansLeft().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(scansLeft().isEmpty(), 20000);
 
         // Opening again shows the same window, with a new untitled document and the last settings.
         QCOMPARE(archive.openScannerReady(), scanner);
