@@ -8,7 +8,7 @@ packages=(
     g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev ccache
     # libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libicu-dev libpoppler-qt6-dev
-    libzip-dev libuchardet-dev zlib1g-dev
+    libzip-dev libuchardet-dev zlib1g-dev libjpeg-dev
     # scanners (SANE with its test backend and scanimage) and text recognition with the German
     # and English language data
     libsane-dev libsane1 sane-utils libtesseract-dev tesseract-ocr tesseract-ocr-deu tesseract-ocr-eng

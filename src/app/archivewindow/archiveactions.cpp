@@ -66,6 +66,7 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     add(documents, u"mainViewNewBatchDocumentsAction:"_s, localizationKey(u"MENU_NEW_BATCH"), u"list-add"_s)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    add(documents, u"showScannerSheet:"_s, localizationKey(u"MENU_SCAN_DOCUMENT"), u"scanner"_s);
     documents->addSeparator();
     add(documents, u"mainViewEditDocumentAction:"_s, localizationKey(u"MENU_EDIT_DOCUMENT"),
         u"document-edit"_s)
@@ -94,9 +95,9 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     widgetlocalization::localizeWindowTitle(*m_toolBar, localizationKey(u"TOOLBAR_NAME"));
     for (const QString &name : {u"mainViewNewGroupAction:"_s, u"mainViewNewDocumentAction:"_s,
-                                u"mainViewNewBatchDocumentsAction:"_s, u"mainViewEditDocumentAction:"_s,
-                                u"mainViewCreateFileCopyAction:"_s, u"mainViewQuickLookDocumentAction:"_s,
-                                u"mainViewExportGroupAction:"_s})
+                                u"showScannerSheet:"_s, u"mainViewNewBatchDocumentsAction:"_s,
+                                u"mainViewEditDocumentAction:"_s, u"mainViewCreateFileCopyAction:"_s,
+                                u"mainViewQuickLookDocumentAction:"_s, u"mainViewExportGroupAction:"_s})
         m_toolBar->addAction(m_actions.value(name));
 }
 

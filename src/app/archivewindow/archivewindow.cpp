@@ -7,10 +7,12 @@
 #include "app/common/dialogpresenter.h"
 #include "app/common/widgetlocalization.h"
 #include "app/localizationeditor/localizationeditorwindow.h"
+#include "app/scanner/scannerwindow.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/commandtable.h"
 #include "manage/mainview.h"
+#include "manage/scannersheet.h"
 #include "model/velloracontainer.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
@@ -106,6 +108,8 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
         if (m_mainViewWidget)
             m_mainViewWidget->generateQuickLook();
     });
+    connect(m_actions->action(u"showScannerSheet:"_s), &QAction::triggered, this,
+            &ArchiveWindow::showScannerSheet);
     connect(m_actions->action(u"openManualWebsite:"_s), &QAction::triggered, &m_application,
             [this] { m_application.openManualWebsite(); });
     connect(m_actions->action(u"openSupportWebsite:"_s), &QAction::triggered, &m_application,
@@ -228,6 +232,8 @@ void ArchiveWindow::updateActions()
             isArchiveCommandEnabled(u"mainViewQuickLookDocumentAction:", *m_document, m_mainView.get()));
     m_actions->action(u"showPreferencesWindow:"_s)
         ->setEnabled(isArchiveCommandEnabled(u"showPreferencesWindow:", *m_document, m_mainView.get()));
+    m_actions->action(u"showScannerSheet:"_s)
+        ->setEnabled(isArchiveCommandEnabled(u"showScannerSheet:", *m_document, m_mainView.get()));
 }
 
 void ArchiveWindow::showPreferencesWindow()
@@ -245,6 +251,19 @@ void ArchiveWindow::showPreferencesWindow()
     m_preferencesWindow->show();
     m_preferencesWindow->raise();
     m_preferencesWindow->activateWindow();
+}
+
+void ArchiveWindow::showScannerSheet()
+{
+    if (!m_mainView || !isArchiveCommandEnabled(u"showScannerSheet:", *m_document, m_mainView.get()))
+        return;
+    if (!m_scannerWindow) {
+        m_scannerWindow = new ScannerWindow(*this, [this](const QString &path) {
+            if (m_mainView)
+                m_mainView->addScanDocumentWithURL(path);
+        });
+    }
+    m_scannerWindow->open(scannersheet::heading(*m_document));
 }
 
 void ArchiveWindow::fillMoveToGroupMenu()

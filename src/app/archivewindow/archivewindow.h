@@ -15,6 +15,7 @@ class Document;
 class MainView;
 class MainViewWidget;
 class QStackedWidget;
+class ScannerWindow;
 class WelcomeView;
 
 // One window per open archive. It owns the archive, shows the welcome view while it starts, then
@@ -56,6 +57,9 @@ public:
 
     // The enabled state of every archive command, by the archive's rules.
     void updateActions();
+    // Opens this archive's scanner window, made on first use.
+    void showScannerSheet();
+    ScannerWindow *scannerWindow() const { return m_scannerWindow; }
 
 Q_SIGNALS:
     // The main view has replaced the welcome view; the archive's commands work from now on.
@@ -93,6 +97,7 @@ private:
     MainViewWidget *m_mainViewWidget = nullptr;
     std::unique_ptr<MainView> m_mainView;
     QTimer m_welcomeTimer;
+    ScannerWindow *m_scannerWindow = nullptr;
     enum class CloseState { Open, Closing, Approved };
     CloseState m_closeState = CloseState::Open;
     // The last save panel was closed without a location (or refused an existing one).

@@ -81,6 +81,7 @@ int main(int argc, char *argv[])
                 shootPreferences,
                 shootLocalizationEditor,
                 shootPreview,
+                shootScannerWindow,
             };
             for (const auto scene : scenes)
                 scene(shooter, *window, *document);

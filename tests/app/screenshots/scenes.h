@@ -11,3 +11,4 @@ void shootPreferences(Shooter &shooter, ArchiveWindow &window, Document &documen
 void shootLocalizationEditor(Shooter &shooter, ArchiveWindow &window, Document &document);
 // The preview window with a PDF, a picture, a text, another file and a damaged PDF.
 void shootPreview(Shooter &shooter, ArchiveWindow &window, Document &document);
+void shootScannerWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
