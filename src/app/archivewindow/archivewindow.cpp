@@ -169,6 +169,7 @@ void ArchiveWindow::endWelcome()
     m_mainViewWidget->attach(*m_document, m_mainView.get());
     connect(m_mainViewWidget, &MainViewWidget::selectionChanged, this, &ArchiveWindow::updateActions);
     connect(m_mainViewWidget, &MainViewWidget::commandRequested, this, &ArchiveWindow::runArchiveCommand);
+    connect(m_mainView.get(), &MainView::longWorkChanged, this, &ArchiveWindow::updateActions);
     swapView(m_mainViewWidget);
     m_actions->mainToolBar()->show();
     m_mainView->applySortDescriptor();

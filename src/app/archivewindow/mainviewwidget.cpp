@@ -118,8 +118,12 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     m_busyCancel->setObjectName(u"busyCancelButton"_s);
     widgetlocalization::localize(*m_busyCancel, localizationKey(u"Cancel"));
     connect(m_busyCancel, &QPushButton::clicked, this, [this] {
-        if (m_mainView)
+        if (!m_mainView)
+            return;
+        if (m_mainView->isExporting())
             m_mainView->cancelExport();
+        else
+            m_mainView->cancelBatchImport();
     });
     busyLayout->addWidget(m_busyCancel, 0, Qt::AlignHCenter);
     busyLayout->addStretch();
@@ -238,8 +242,31 @@ bool MainViewWidget::handleListKey(QObject *list, const QKeyEvent &key)
         Q_EMIT commandRequested(groups ? u"mainViewEditGroupAction:"_s : u"mainViewEditDocumentAction:"_s);
         return true;
     default:
+        if (isTypeAhead(key))
+            searchTitles(groups ? m_groupsView : m_documentsView,
+                         groups ? int(GroupsModel::TitleColumn) : int(DocumentsModel::TitleColumn));
         return false;
     }
+}
+
+bool MainViewWidget::isTypeAhead(const QKeyEvent &key)
+{
+    return !key.text().isEmpty() && key.text().at(0).isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+void MainViewWidget::searchTitles(QTableView *list, int titleColumn)
+{
+    // The view finds typed letters in the column of its current cell: that is to be the title,
+    // whichever cell was clicked last.
+    if (!list->model() || list->model()->rowCount() == 0)
+        return;
+    const QModelIndex current = list->currentIndex();
+    if (current.isValid() && current.column() == titleColumn)
+        return;
+    list->selectionModel()->setCurrentIndex(
+        list->model()->index(current.isValid() ? current.row() : 0, titleColumn),
+        QItemSelectionModel::NoUpdate);
 }
 
 bool MainViewWidget::handleDrag(QObject *viewport, QEvent *event)
@@ -361,6 +388,12 @@ void MainViewWidget::setBusy(bool busy)
 }
 
 void MainViewWidget::showBatchProgress(qsizetype done, qsizetype total)
+{
+    showProgress(done, total);
+    showBusyPage(true);
+}
+
+void MainViewWidget::showProgress(qsizetype done, qsizetype total)
 {
     m_busyBar->setRange(0, int(std::min<qsizetype>(total, std::numeric_limits<int>::max())));
     m_busyBar->setValue(int(std::min(done, total)));
@@ -563,7 +596,7 @@ void MainViewWidget::showBusyPage(bool cancellable)
 
 void MainViewWidget::showExportProgress(qsizetype done, qsizetype total)
 {
-    showBatchProgress(done, total);
+    showProgress(done, total);
     showBusyPage(true);
 }
 

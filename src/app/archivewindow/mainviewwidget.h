@@ -92,6 +92,10 @@ private:
     void groupsSelectionChanged();
     void showBusyPage(bool cancellable);
     bool handleListKey(QObject *list, const QKeyEvent &key);
+    // Typed letters select the next row whose title starts with them (type-ahead).
+    static bool isTypeAhead(const QKeyEvent &key);
+    static void searchTitles(QTableView *list, int titleColumn);
+    void showProgress(qsizetype done, qsizetype total);
     bool handleDrag(QObject *viewport, QEvent *event);
     void restoreHeader();
     void saveHeader();
