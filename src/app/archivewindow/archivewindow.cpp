@@ -266,6 +266,9 @@ void ArchiveWindow::closeEvent(QCloseEvent *event)
 
 void ArchiveWindow::requestClose()
 {
+    // Files still being read for a batch are not kept: the batch's sheet could not open anyway.
+    if (m_mainView)
+        m_mainView->cancelBatchImport();
     if (isUntitled(*m_document)) {
         if (!needsUnsavedQuestion(*m_document)) {
             closeApproved();

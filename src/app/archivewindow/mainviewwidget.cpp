@@ -219,12 +219,36 @@ void MainViewWidget::saveHeader()
 
 bool MainViewWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == m_groupsView || watched == m_documentsView))
+    const bool list = watched == m_groupsView || watched == m_documentsView;
+    // The lists' own keys come before the menu shortcuts that share them (F2 edits a record from
+    // the menu, but the selected group in the groups list).
+    if (event->type() == QEvent::ShortcutOverride && list &&
+        isListCommandKey(static_cast<QKeyEvent &>(*event))) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && list)
         return handleListKey(watched, static_cast<const QKeyEvent &>(*event)) ||
                QWidget::eventFilter(watched, event);
     if (watched == m_groupsView->viewport() || watched == m_documentsView->viewport())
         return handleDrag(watched, event) || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
+}
+
+bool MainViewWidget::isListCommandKey(const QKeyEvent &key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool MainViewWidget::handleListKey(QObject *list, const QKeyEvent &key)
