@@ -111,6 +111,8 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     m_busyBar = new QProgressBar(busy);
     m_busyBar->setObjectName(u"busyProgress"_s);
     m_busyBar->setRange(0, 0);
+    // Centred in the layout it would shrink to its hint: too short to read the progress from.
+    m_busyBar->setMinimumWidth(320);
     m_busyBar->setMaximumWidth(360);
     widgetlocalization::localizeAccessibleName(*m_busyBar, localizationKey(u"BUSY_LABEL"));
     busyLayout->addWidget(m_busyBar, 0, Qt::AlignHCenter);

@@ -7,3 +7,5 @@ class Document;
 class Shooter;
 
 void shootMainWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
+// The main view filled with groups and records, each sheet, the busy view and its progress bars.
+void shootMainView(Shooter &shooter, ArchiveWindow &window, Document &document);
