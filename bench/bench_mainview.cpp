@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <limits>
@@ -93,13 +94,27 @@ bool writeTitles(const VelloraDocumentList &records, const QString &path)
     return file.flush();
 }
 
-// Everything the selection or the scroll set off is done and the list is painted.
-void settle(QTableView *list)
+// Everything the selection or the scroll set off is done, the list's repaint among it.
+void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    list->viewport()->repaint();
 }
+
+// Counts the paints of a widget, so that a frame is known to have been drawn.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -122,18 +137,22 @@ int main(int argc, char **argv)
     mainView.applySortDescriptor();
     view.resize(1100, 700);
     view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the view is not shown\n");
+        return 1;
+    }
     QTableView *groups = view.groupsView();
     QTableView *list = view.documentsView();
-    settle(list);
+    settle();
 
     double ours = std::numeric_limits<double>::infinity();
     for (int round = 0; round < rounds; ++round) {
         groups->selectRow(1);
-        settle(list);
+        settle();
         QElapsedTimer timer;
         timer.start();
         groups->selectRow(0);
-        settle(list);
+        settle();
         ours = std::min(ours, double(timer.nsecsElapsed()) / 1e9);
     }
     const int rows = list->model()->rowCount();
@@ -158,27 +177,36 @@ int main(int argc, char **argv)
     // From the top, one page at a time, to the bottom.
     QScrollBar *bar = list->verticalScrollBar();
     bar->setValue(0);
-    settle(list);
+    settle();
     const quint64 opensBefore = StoredEntry::openCount();
+    PaintCounter counter;
+    list->viewport()->installEventFilter(&counter);
     double longestFrame = 0;
     int frames = 0;
+    int slowFrames = 0;
     while (bar->value() < bar->maximum()) {
         QElapsedTimer timer;
         timer.start();
         bar->setValue(bar->value() + bar->pageStep());
-        settle(list);
-        longestFrame = std::max(longestFrame, double(timer.nsecsElapsed()) / 1e9);
+        settle();
+        const double frame = double(timer.nsecsElapsed()) / 1e9;
+        longestFrame = std::max(longestFrame, frame);
+        slowFrames += frame > frameBudgetSeconds ? 1 : 0;
         ++frames;
     }
     const quint64 entriesOpened = StoredEntry::openCount() - opensBefore;
+    list->viewport()->removeEventFilter(&counter);
     const qint64 shownKiB = residentKiB("VmRSS");
     view.detach();
 
     std::printf("group of %d records selected and shown sorted by title: ours %.4f s\n", rows, ours);
     std::printf("LC_ALL=de_DE.UTF-8 sort -f on the same titles: %.4f s\n", reference);
     std::printf("main view selection: ratio %.3f (target <= 2.0)\n", ours / reference);
-    std::printf("scrolled %d pages: longest frame %.2f ms, package entries opened %llu\n", frames,
-                longestFrame * 1000, static_cast<unsigned long long>(entriesOpened));
+    std::printf(
+        "scrolled %d pages, %d paints of the list: longest frame %.2f ms, %d frames over 16 ms, package "
+        "entries opened %llu\n",
+        frames, counter.paints, longestFrame * 1000, slowFrames,
+        static_cast<unsigned long long>(entriesOpened));
     std::printf("main view scrolling frame: ratio %.3f (target <= 1.0)\n", longestFrame / frameBudgetSeconds);
     std::printf("main view package entries opened while painting: %llu (target 0)\n",
                 static_cast<unsigned long long>(entriesOpened));
@@ -186,5 +214,6 @@ int main(int argc, char **argv)
                 qlonglong(coreKiB), qlonglong(shownKiB), qlonglong(shownKiB - coreKiB));
     std::printf("main view memory: ratio %.3f (target <= 1.0)\n",
                 double(shownKiB - coreKiB) / double(memoryBudgetKiB));
-    return entriesOpened == 0 ? 0 : 1;
+    // Frames that were never drawn would prove nothing.
+    return entriesOpened == 0 && counter.paints >= frames ? 0 : 1;
 }

@@ -502,7 +502,7 @@ private Q_SLOTS:
         QFETCH(bool, closeWindow);
         ArchiveInWindow archive;
         QVERIFY(archive.open());
-        constexpr int count = 600;
+        constexpr int count = 1000;
         QStringList files;
         for (int index = 0; index < count; ++index)
             files.append(archive.file(u"many/%1.txt"_s.arg(index), QByteArray::number(index)));

@@ -45,6 +45,9 @@ QTableView *makeTable(QWidget *parent, const QString &objectName, QStringView ac
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setShowGrid(false);
+    // Rows have one height: a long text is elided, not wrapped into lines the row cannot show
+    // (and laid out afresh for every cell painted).
+    view->setWordWrap(false);
     view->setAlternatingRowColors(true);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
