@@ -262,6 +262,8 @@ private Q_SLOTS:
     {
         BatchImport batch;
         const QStringList files = batch.files(1000);
+        batch.document.setMainViewLoaded(true);
+        QVERIFY(batch.mainView.validateUserInterfaceItem(u"addGroup:"));
         batch.mainView.receivedDroppedFiles(files);
         QVERIFY(batch.mainView.isBuildingBatch());
         QVERIFY(!batch.mainView.validateUserInterfaceItem(u"addGroup:"));
