@@ -22,7 +22,7 @@ packages=(
     librsvg2-bin desktop-file-utils appstream dpkg-dev
     # tests and benchmarks: independent plist reader, digest reference, fault injection,
     # typesetting reference for the log PDF
-    python3 openssl strace poppler-utils groff-base img2pdf
+    python3 openssl strace poppler-utils groff-base img2pdf locales
     # end-to-end tests: X server, window manager, session bus (dbus-run-session), input
     # and window control, xprop/xmessage/xev, screenshots
     xvfb xauth openbox xdotool dbus-daemon x11-utils imagemagick
@@ -35,14 +35,17 @@ for package in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The German locale: benchmarks compare our sorted lists with `LC_ALL=de_DE.UTF-8 sort -f`.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

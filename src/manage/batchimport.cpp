@@ -45,9 +45,16 @@ void MainView::buildBatch(const QStringList &paths)
 {
     m_ui.setBusy(true);
     buildBatchRecords(paths);
-    saveArchive();
-    QTimer::singleShot(scaledDelay(360ms), this, [this] { prepareBatchSheet(); });
 }
+
+// The files of a batch being read in, a slice at a time between turns of the event loop, so that
+// the window keeps drawing its progress and takes a Cancel.
+struct MainView::BatchBuild
+{
+    QStringList paths;
+    qsizetype next = 0;
+    std::shared_ptr<VelloraGroup> group;
+};
 
 void MainView::buildBatchRecords(const QStringList &paths)
 {
@@ -55,38 +62,78 @@ void MainView::buildBatchRecords(const QStringList &paths)
     m_batch.tagsBatchDocuments.clear();
     m_unreadableBatchFiles.clear();
     m_skippedBatchFiles.clear();
-    const std::shared_ptr<VelloraGroup> group = currentGroup();
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    for (qsizetype index = 0; index < paths.size(); ++index) {
-        if (sinceProgress.elapsed() >= progressInterval.count()) {
-            m_ui.showBatchProgress(index, paths.size());
-            sinceProgress.restart();
-        }
-        const QString &path = paths.at(index);
-        const LocalPathState file = localPathState(path);
-        // Missing entries, folders and packages are left out without an alert, but named among the
-        // files left out; a link that leads nowhere (or round in a loop) is there for the user to
-        // see, so it is reported as unreadable.
-        if (!file.exists && !file.isLink) {
-            m_skippedBatchFiles.append(u"%1: there is no such file"_s.arg(path));
-            continue;
-        }
-        if (file.isDirectory) {
-            m_skippedBatchFiles.append(isArchivePackage(path)
-                                           ? u"%1: an archive package is not imported"_s.arg(path)
-                                           : u"%1: a folder is not imported"_s.arg(path));
-            continue;
-        }
-        QString error;
-        if (const auto record = velloraForURL(m_document, path, group, &error)) {
-            m_batchDocuments.append(record);
-        } else {
-            qCWarning(velloraLog, "Import failed: %s", qUtf8Printable(error));
-            m_unreadableBatchFiles.append(error);
-        }
+    m_batchBuild = std::make_shared<BatchBuild>(BatchBuild{paths, 0, currentGroup()});
+    Q_EMIT longWorkChanged();
+    m_ui.showBatchProgress(0, paths.size());
+    buildBatchSlice(m_batchBuild);
+}
+
+void MainView::buildBatchSlice(const std::weak_ptr<BatchBuild> &weakBuild)
+{
+    const std::shared_ptr<BatchBuild> build = weakBuild.lock();
+    // Cancelled meanwhile: the cancel has already taken back what was read.
+    if (!build || build != m_batchBuild)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (build->next < build->paths.size() && slice.elapsed() < progressInterval.count())
+        addBatchFile(build->paths.at(build->next++), build->group);
+    m_ui.showBatchProgress(build->next, build->paths.size());
+    if (build->next < build->paths.size()) {
+        QTimer::singleShot(0, this, [this, weakBuild] { buildBatchSlice(weakBuild); });
+        return;
     }
-    m_ui.showBatchProgress(paths.size(), paths.size());
+    m_batchBuild.reset();
+    Q_EMIT longWorkChanged();
+    saveArchive();
+    QTimer::singleShot(scaledDelay(360ms), this, [this] { prepareBatchSheet(); });
+}
+
+void MainView::addBatchFile(const QString &path, const std::shared_ptr<VelloraGroup> &group)
+{
+    const LocalPathState file = localPathState(path);
+    // Missing entries, folders and packages are left out without an alert, but named among the
+    // files left out; a link that leads nowhere (or round in a loop) is there for the user to
+    // see, so it is reported as unreadable.
+    if (!file.exists && !file.isLink) {
+        m_skippedBatchFiles.append(u"%1: there is no such file"_s.arg(path));
+        return;
+    }
+    if (file.isDirectory) {
+        m_skippedBatchFiles.append(isArchivePackage(path)
+                                       ? u"%1: an archive package is not imported"_s.arg(path)
+                                       : u"%1: a folder is not imported"_s.arg(path));
+        return;
+    }
+    QString error;
+    if (const auto record = velloraForURL(m_document, path, group, &error)) {
+        m_batchDocuments.append(record);
+    } else {
+        qCWarning(velloraLog, "Import failed: %s", qUtf8Printable(error));
+        m_unreadableBatchFiles.append(error);
+    }
+}
+
+void MainView::cancelBatchImport()
+{
+    if (!m_batchBuild)
+        return;
+    m_batchBuild.reset();
+    discardBatch();
+    m_batchDocuments.clear();
+    m_ui.setBusy(false);
+    Q_EMIT longWorkChanged();
+}
+
+void MainView::discardBatch()
+{
+    for (const std::shared_ptr<VelloraDocument> &record : std::as_const(m_batchDocuments))
+        m_document.deleteIDSArray().append(record->uniqueID());
+    if (m_isFolderGroupBatchAction) {
+        if (const std::shared_ptr<VelloraGroup> group = currentGroup())
+            removeGroup(group);
+        m_isFolderGroupBatchAction = false;
+    }
 }
 
 void MainView::prepareBatchSheet()
@@ -151,16 +198,6 @@ void MainView::closeAddBatchDocumentsSheet()
 
 void MainView::cancelAddBatchDocumentsSheet()
 {
-    for (const std::shared_ptr<VelloraDocument> &record : std::as_const(m_batchDocuments))
-        m_document.deleteIDSArray().append(record->uniqueID());
-    if (m_isFolderGroupBatchAction) {
-        if (const std::shared_ptr<VelloraGroup> group = currentGroup()) {
-            VelloraGroupList groups = m_document.container()->groups();
-            groups.removeAll(group);
-            m_document.container()->setGroups(groups);
-        }
-        m_ui.rearrangeGroups();
-        m_document.updateChangeCount(Document::ChangeDone);
-    }
+    discardBatch();
     m_ui.endSheet(0);
 }

@@ -90,6 +90,7 @@ void MainView::exportRecords(const QString &folder, const QString &title, const 
             [this](qsizetype done, qsizetype total) { m_ui.showExportProgress(done, total); });
     connect(m_exportRunner, &ExportRunner::finished, this, &MainView::finishExport);
     m_exportRunner->start();
+    Q_EMIT longWorkChanged();
 }
 
 void MainView::cancelExport()
@@ -103,6 +104,7 @@ void MainView::finishExport(const ExportOutcome &outcome)
     m_exportRunner->deleteLater();
     m_exportRunner = nullptr;
     m_ui.endExportProgress();
+    Q_EMIT longWorkChanged();
     for (const auto &[path, tags] : outcome.fileTags)
         writeFileTagsLater(path, tags);
     switch (outcome.kind) {

@@ -69,6 +69,4 @@ void MainView::buildFolderGroup(const QString &path)
 
     m_document.checkForFilesWrapper();
     buildBatchRecords(*entries);
-    saveArchive();
-    QTimer::singleShot(scaledDelay(360ms), this, [this] { prepareBatchSheet(); });
 }

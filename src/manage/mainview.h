@@ -61,6 +61,10 @@ public:
     BatchFields &batchFields() { return m_batch; }
     // Set when the batch came from a folder that made a new group.
     void setFolderGroupBatchAction(bool folderGroup) { m_isFolderGroupBatchAction = folderGroup; }
+    // The files of a batch are read in while the window shows their progress and stays responsive.
+    // A cancel takes back what was read and the group a folder made, and no sheet opens.
+    bool isBuildingBatch() const { return m_batchBuild != nullptr; }
+    void cancelBatchImport();
 
     std::shared_ptr<VelloraGroup> currentGroup() const;
 
@@ -141,6 +145,8 @@ Q_SIGNALS:
     void searchResetRequested();
     // The documents list takes a new order.
     void sortDescriptorChanged(const SortDescriptor &sortDescriptor);
+    // A batch being read in or an export started or ended: the window's commands are enabled afresh.
+    void longWorkChanged();
 
 private:
     bool refuseBeforeFirstSave();
@@ -153,7 +159,12 @@ private:
     void showAddDocumentSheet(const std::shared_ptr<VelloraDocument> &record);
     void buildBatch(const QStringList &paths);
     void prepareBatchSheet();
+    struct BatchBuild;
     void buildBatchRecords(const QStringList &paths);
+    void buildBatchSlice(const std::weak_ptr<BatchBuild> &build);
+    void addBatchFile(const QString &path, const std::shared_ptr<VelloraGroup> &group);
+    // The records read for the batch are not kept, nor the group its folder made.
+    void discardBatch();
     std::shared_ptr<VelloraGroup> createGroup() const;
     void appendGroup(const std::shared_ptr<VelloraGroup> &group);
     void removeGroup(const std::shared_ptr<VelloraGroup> &group);
@@ -182,4 +193,5 @@ private:
     SortDescriptor m_sortDescriptor;
     SummaryBuilder m_summaryBuilder;
     ExportRunner *m_exportRunner = nullptr;
+    std::shared_ptr<BatchBuild> m_batchBuild;
 };

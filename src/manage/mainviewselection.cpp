@@ -33,8 +33,9 @@ void MainView::documentsSelectionDidChange()
 
 bool MainView::validateUserInterfaceItem(QStringView action) const
 {
-    // The window stays responsive while an export runs, but works on nothing else meanwhile.
-    if (isExporting())
+    // The window stays responsive while an export runs or a batch is read in, but works on nothing
+    // else meanwhile.
+    if (isExporting() || isBuildingBatch())
         return false;
     const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
     ActionState state;

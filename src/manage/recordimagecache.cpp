@@ -36,7 +36,7 @@ void RecordImageCache::clear()
     m_images.clear();
 }
 
-QImage RecordImageCache::load(const VelloraDocument &record) const
+QImage RecordImageCache::load(const VelloraDocument &record)
 {
     if (const std::optional<QByteArray> preview = record.storedPreview()) {
         QBuffer buffer;
@@ -47,9 +47,19 @@ QImage RecordImageCache::load(const VelloraDocument &record) const
         if (!image.isNull())
             return image;
     }
+    return typeIcon(record.extension());
+}
+
+QImage RecordImageCache::typeIcon(const QString &extension)
+{
+    if (const auto known = m_typeIcons.constFind(extension); known != m_typeIcons.cend())
+        return *known;
     // The type is told by the extension alone: the stored file is not looked at.
     const QMimeType type =
-        QMimeDatabase().mimeTypeForFile(u"file."_s + record.extension(), QMimeDatabase::MatchExtension);
-    const QImage icon = QImage::fromData(vellora::preview::mimeIconPng(type, m_pixelSize));
-    return icon.isNull() ? vellora::preview::applicationImage(u"defaultFileIcon", m_pixelSize) : icon;
+        QMimeDatabase().mimeTypeForFile(u"file."_s + extension, QMimeDatabase::MatchExtension);
+    QImage icon = QImage::fromData(vellora::preview::mimeIconPng(type, m_pixelSize));
+    if (icon.isNull())
+        icon = vellora::preview::applicationImage(u"defaultFileIcon", m_pixelSize);
+    m_typeIcons.insert(extension, icon);
+    return icon;
 }

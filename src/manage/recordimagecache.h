@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -25,8 +26,12 @@ public:
     void clear();
 
 private:
-    QImage load(const VelloraDocument &record) const;
+    QImage load(const VelloraDocument &record);
+    // The icon of a file type, made once per extension: drawing one is far dearer than painting
+    // a row, and a list shows many records of few types.
+    QImage typeIcon(const QString &extension);
 
     int m_pixelSize;
     QCache<QString, QImage> m_images;
+    QHash<QString, QImage> m_typeIcons;
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr quint64 ChunkSize = quint64(1) << 20;
+std::atomic<quint64> entryOpens{0};
 
 bool fail(QString *errorString, const QString &message)
 {
@@ -32,9 +34,15 @@ StoredEntry::StoredEntry(std::unique_ptr<QIODevice> file, int fd, PackageEntryLa
 
 StoredEntry::~StoredEntry() = default;
 
+quint64 StoredEntry::openCount()
+{
+    return entryOpens.load(std::memory_order_relaxed);
+}
+
 std::unique_ptr<StoredEntry> StoredEntry::open(const QString &packagePath, const QString &relativePath,
                                                RecordFileError *error)
 {
+    entryOpens.fetch_add(1, std::memory_order_relaxed);
     std::unique_ptr<QIODevice> device = openRecordFile(packagePath, relativePath, error);
     auto *file = qobject_cast<QFile *>(device.get());
     if (!file)

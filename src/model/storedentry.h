@@ -25,6 +25,9 @@ public:
     // Unreadable) or the file is not a package entry (NotAnEntry).
     [[nodiscard]] static std::unique_ptr<StoredEntry>
     open(const QString &packagePath, const QString &relativePath, RecordFileError *error = nullptr);
+    // How many times this process has tried to open a package entry: lists that paint a screen
+    // of records are to try none, which the benchmarks check.
+    [[nodiscard]] static quint64 openCount();
     ~StoredEntry();
     StoredEntry(const StoredEntry &) = delete;
     StoredEntry &operator=(const StoredEntry &) = delete;

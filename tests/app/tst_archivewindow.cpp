@@ -13,6 +13,7 @@
 #include "package/document.h"
 #include "platform/system/hostidentity.h"
 #include "shell/applicationcontroller.h"
+#include "startedapplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,27 +54,6 @@ bool makeArchive(const QString &path, const QString &title)
     QString error;
     return document.saveToURL(path, &error);
 }
-
-ArchiveWindow *onlyWindow(VelloraApplication &application)
-{
-    const QList<ArchiveWindow *> windows = application.windows();
-    return windows.size() == 1 ? windows.first() : nullptr;
-}
-
-// The application started without arguments, with its one new archive's window; alerts and
-// panels answered by the fake.
-struct Started
-{
-    FakeDialogPresenter presenter;
-    VelloraApplication application;
-    ArchiveWindow *window = nullptr;
-
-    Started()
-    {
-        application.start({}, nullptr);
-        window = onlyWindow(application);
-    }
-};
 
 } // namespace
 

@@ -255,6 +255,33 @@ private Q_SLOTS:
         QCOMPARE(batch.ui.endedSheets, QList<int>{0});
         QVERIFY(batch.document.container()->logEntries().isEmpty());
     }
+
+    // Files are read between turns of the event loop; a cancel meanwhile keeps none of them, opens
+    // no sheet and lets the commands work again.
+    void cancelWhileReading()
+    {
+        BatchImport batch;
+        const QStringList files = batch.files(1000);
+        batch.document.setMainViewLoaded(true);
+        QVERIFY(batch.mainView.validateUserInterfaceItem(u"addGroup:"));
+        batch.mainView.receivedDroppedFiles(files);
+        QVERIFY(batch.mainView.isBuildingBatch());
+        QVERIFY(!batch.mainView.validateUserInterfaceItem(u"addGroup:"));
+        QVERIFY(batch.ui.busy);
+        const qsizetype read = batch.mainView.batchDocuments().size();
+        QVERIFY(read > 0 && read < files.size());
+        QCOMPARE(batch.ui.progress.constLast(), (std::pair<qsizetype, qsizetype>{read, files.size()}));
+
+        batch.mainView.cancelBatchImport();
+        QVERIFY(!batch.mainView.isBuildingBatch());
+        QVERIFY(!batch.ui.busy);
+        QCOMPARE(batch.document.deleteIDSArray().size(), read);
+        QTest::qWait(50);
+        QCOMPARE(batch.ui.batchSheets, 0);
+        QVERIFY(batch.group->documents().isEmpty());
+        QVERIFY(batch.mainView.batchDocuments().isEmpty());
+        QVERIFY(batch.mainView.validateUserInterfaceItem(u"addGroup:"));
+    }
 };
 
 QTEST_MAIN(TestBatchImport)

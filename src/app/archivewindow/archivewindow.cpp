@@ -183,6 +183,7 @@ void ArchiveWindow::endWelcome()
     m_mainViewWidget->attach(*m_document, m_mainView.get());
     connect(m_mainViewWidget, &MainViewWidget::selectionChanged, this, &ArchiveWindow::updateActions);
     connect(m_mainViewWidget, &MainViewWidget::commandRequested, this, &ArchiveWindow::runArchiveCommand);
+    connect(m_mainView.get(), &MainView::longWorkChanged, this, &ArchiveWindow::updateActions);
     swapView(m_mainViewWidget);
     m_actions->mainToolBar()->show();
     m_mainView->applySortDescriptor();
@@ -319,6 +320,9 @@ void ArchiveWindow::closeEvent(QCloseEvent *event)
 
 void ArchiveWindow::requestClose()
 {
+    // Files still being read for a batch are not kept: the batch's sheet could not open anyway.
+    if (m_mainView)
+        m_mainView->cancelBatchImport();
     if (isUntitled(*m_document)) {
         if (!needsUnsavedQuestion(*m_document)) {
             closeApproved();

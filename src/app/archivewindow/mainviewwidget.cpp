@@ -46,6 +46,9 @@ QTableView *makeTable(QWidget *parent, const QString &objectName, QStringView ac
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setShowGrid(false);
+    // Rows have one height: a long text is elided, not wrapped into lines the row cannot show
+    // (and laid out afresh for every cell painted).
+    view->setWordWrap(false);
     view->setAlternatingRowColors(true);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
@@ -114,6 +117,8 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     m_busyBar = new QProgressBar(busy);
     m_busyBar->setObjectName(u"busyProgress"_s);
     m_busyBar->setRange(0, 0);
+    // Centred in the layout it would shrink to its hint: too short to read the progress from.
+    m_busyBar->setMinimumWidth(320);
     m_busyBar->setMaximumWidth(360);
     widgetlocalization::localizeAccessibleName(*m_busyBar, localizationKey(u"BUSY_LABEL"));
     busyLayout->addWidget(m_busyBar, 0, Qt::AlignHCenter);
@@ -121,8 +126,12 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     m_busyCancel->setObjectName(u"busyCancelButton"_s);
     widgetlocalization::localize(*m_busyCancel, localizationKey(u"Cancel"));
     connect(m_busyCancel, &QPushButton::clicked, this, [this] {
-        if (m_mainView)
+        if (!m_mainView)
+            return;
+        if (m_mainView->isExporting())
             m_mainView->cancelExport();
+        else
+            m_mainView->cancelBatchImport();
     });
     busyLayout->addWidget(m_busyCancel, 0, Qt::AlignHCenter);
     busyLayout->addStretch();
@@ -223,12 +232,36 @@ void MainViewWidget::saveHeader()
 
 bool MainViewWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == m_groupsView || watched == m_documentsView))
+    const bool list = watched == m_groupsView || watched == m_documentsView;
+    // The lists' own keys come before the menu shortcuts that share them (F2 edits a record from
+    // the menu, but the selected group in the groups list).
+    if (event->type() == QEvent::ShortcutOverride && list &&
+        isListCommandKey(static_cast<QKeyEvent &>(*event))) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && list)
         return handleListKey(watched, static_cast<const QKeyEvent &>(*event)) ||
                QWidget::eventFilter(watched, event);
     if (watched == m_groupsView->viewport() || watched == m_documentsView->viewport())
         return handleDrag(watched, event) || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
+}
+
+bool MainViewWidget::isListCommandKey(const QKeyEvent &key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool MainViewWidget::handleListKey(QObject *list, const QKeyEvent &key)
@@ -251,8 +284,31 @@ bool MainViewWidget::handleListKey(QObject *list, const QKeyEvent &key)
         Q_EMIT commandRequested(groups ? u"mainViewEditGroupAction:"_s : u"mainViewEditDocumentAction:"_s);
         return true;
     default:
+        if (isTypeAhead(key))
+            searchTitles(groups ? m_groupsView : m_documentsView,
+                         groups ? int(GroupsModel::TitleColumn) : int(DocumentsModel::TitleColumn));
         return false;
     }
+}
+
+bool MainViewWidget::isTypeAhead(const QKeyEvent &key)
+{
+    return !key.text().isEmpty() && key.text().at(0).isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+void MainViewWidget::searchTitles(QTableView *list, int titleColumn)
+{
+    // The view finds typed letters in the column of its current cell: that is to be the title,
+    // whichever cell was clicked last.
+    if (!list->model() || list->model()->rowCount() == 0)
+        return;
+    const QModelIndex current = list->currentIndex();
+    if (current.isValid() && current.column() == titleColumn)
+        return;
+    list->selectionModel()->setCurrentIndex(
+        list->model()->index(current.isValid() ? current.row() : 0, titleColumn),
+        QItemSelectionModel::NoUpdate);
 }
 
 bool MainViewWidget::handleDrag(QObject *viewport, QEvent *event)
@@ -374,6 +430,12 @@ void MainViewWidget::setBusy(bool busy)
 }
 
 void MainViewWidget::showBatchProgress(qsizetype done, qsizetype total)
+{
+    showProgress(done, total);
+    showBusyPage(true);
+}
+
+void MainViewWidget::showProgress(qsizetype done, qsizetype total)
 {
     m_busyBar->setRange(0, int(std::min<qsizetype>(total, std::numeric_limits<int>::max())));
     m_busyBar->setValue(int(std::min(done, total)));
@@ -586,7 +648,7 @@ void MainViewWidget::showBusyPage(bool cancellable)
 
 void MainViewWidget::showExportProgress(qsizetype done, qsizetype total)
 {
-    showBatchProgress(done, total);
+    showProgress(done, total);
     showBusyPage(true);
 }
 

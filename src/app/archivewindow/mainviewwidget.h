@@ -97,7 +97,12 @@ private:
     TagField::Completions tagCompletions() const;
     void groupsSelectionChanged();
     void showBusyPage(bool cancellable);
+    static bool isListCommandKey(const QKeyEvent &key);
     bool handleListKey(QObject *list, const QKeyEvent &key);
+    // Typed letters select the next row whose title starts with them (type-ahead).
+    static bool isTypeAhead(const QKeyEvent &key);
+    static void searchTitles(QTableView *list, int titleColumn);
+    void showProgress(qsizetype done, qsizetype total);
     bool handleDrag(QObject *viewport, QEvent *event);
     void restoreHeader();
     void saveHeader();

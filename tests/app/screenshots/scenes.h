@@ -12,3 +12,5 @@ void shootLocalizationEditor(Shooter &shooter, ArchiveWindow &window, Document &
 // The preview window with a PDF, a picture, a text, another file and a damaged PDF.
 void shootPreview(Shooter &shooter, ArchiveWindow &window, Document &document);
 void shootScannerWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
+// The main view filled with groups and records, each sheet, the busy view and its progress bars.
+void shootMainView(Shooter &shooter, ArchiveWindow &window, Document &document);
