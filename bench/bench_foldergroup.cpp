@@ -14,9 +14,27 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// CPU time of the finished children, user and system together: the machine may be shared, so it
+// is printed beside the wall clock.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing
+{
+    double wall = -1;
+    double cpu = 0;
+};
 
 // A folder of `count` small receipts, each a few hundred bytes of text.
 bool writeFolder(const QString &folder, int count)
@@ -34,28 +52,30 @@ bool writeFolder(const QString &folder, int count)
 }
 
 // Seconds for vellora-cli to make the folder into a group of a new archive; negative on failure.
-double timeFolderGroup(const QTemporaryDir &dir, const QString &folder, const QString &name)
+Timing timeFolderGroup(const QTemporaryDir &dir, const QString &folder, const QString &name)
 {
     const QString archive = dir.filePath(name + u".vlrdoc"_s);
     if (!runTool(QStringLiteral(VELLORA_CLI), {u"new"_s, archive}))
-        return -1;
+        return {};
+    const double cpuStart = childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     if (!runTool(QStringLiteral(VELLORA_CLI), {u"import"_s, archive, folder}))
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+        return {};
+    return {double(timer.nsecsElapsed()) / 1e9, childrenCpuSeconds() - cpuStart};
 }
 
-double timeReference(const QTemporaryDir &dir, const QString &folder, const QString &name)
+Timing timeReference(const QTemporaryDir &dir, const QString &folder, const QString &name)
 {
+    const double cpuStart = childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QStringList files = QDir(folder).entryList(QDir::Files);
     for (QString &file : files)
         file.prepend(folder + u'/');
     if (!runTool(u"cp"_s, {u"-r"_s, folder, dir.filePath(name + u"-copy"_s)}) || !runTool(u"md5sum"_s, files))
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+        return {};
+    return {double(timer.nsecsElapsed()) / 1e9, childrenCpuSeconds() - cpuStart};
 }
 
 } // namespace
@@ -71,17 +91,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "could not write the folders\n");
         return 1;
     }
-    const double oursHalf = timeFolderGroup(dir, half, u"Halb"_s);
-    const double ours = timeFolderGroup(dir, full, u"Voll"_s);
-    const double reference = timeReference(dir, full, u"Voll"_s);
-    if (oursHalf < 0 || ours < 0 || reference < 0) {
+    const Timing oursHalf = timeFolderGroup(dir, half, u"Halb"_s);
+    const Timing ours = timeFolderGroup(dir, full, u"Voll"_s);
+    const Timing reference = timeReference(dir, full, u"Voll"_s);
+    if (oursHalf.wall < 0 || ours.wall < 0 || reference.wall < 0) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    std::printf("folder group of %d files: ours %.3f s, cp -r + md5sum %.3f s\n", count, ours, reference);
-    std::printf("folder group: ratio %.3f\n", ours / reference);
+    std::printf("folder group of %d files: ours %.3f s (%.3f s CPU), cp -r + md5sum %.3f s (%.3f s CPU)\n",
+                count, ours.wall, ours.cpu, reference.wall, reference.cpu);
     std::printf("folder group of %d files: ours %.3f s; growth to %d files %.2f (linear about 2, quadratic "
                 "about 4)\n",
-                count / 2, oursHalf, count, ours / oursHalf);
+                count / 2, oursHalf.wall, count, ours.wall / oursHalf.wall);
+    std::printf("folder group: ratio %.3f (target <= 3.0)\n", ours.wall / reference.wall);
     return 0;
 }

@@ -37,6 +37,12 @@ QString line(const QString &labelKey, const QString &value)
 
 QString auditLogText(const VelloraDocument &record, qint64 logKind, const Date &timeStamp)
 {
+    return auditLogText(record, logKind, timeStamp, Document::shortDateFormatter());
+}
+
+QString auditLogText(const VelloraDocument &record, qint64 logKind, const Date &timeStamp,
+                     const DateTextFormatter &formatter)
+{
     const QString identifier = objectDescription(record.value(u"uniqueID"));
     const QString name = objectDescription(record.value(u"name"));
     const QString title = objectDescription(record.value(u"title"));
@@ -49,7 +55,6 @@ QString auditLogText(const VelloraDocument &record, qint64 logKind, const Date &
                line(u"LOG_ORIGINAL_NAME"_s, name) + line(u"LOG_CURRENT_TITLE"_s, title);
     }
 
-    const DateTextFormatter formatter = Document::shortDateFormatter();
     const QString action =
         localizedString(logKind == AuditLogDeleted ? u"LOG_ACTION_DELETED"_s : u"LOG_ACTION_CREATED"_s);
     return u"\t%1: %2 (%3)\n"_s.arg(localizedString(u"LOG_TIME"_s), formatter.format(timeStamp), action) +
@@ -65,12 +70,19 @@ QString auditLogText(const VelloraDocument &record, qint64 logKind, const Date &
 
 void createLogObjectForDocument(Document &document, const VelloraDocument &record, qint64 withLogKind)
 {
+    createLogObjectForDocument(document, record, withLogKind, Document::shortDateFormatter());
+}
+
+void createLogObjectForDocument(Document &document, const VelloraDocument &record, qint64 withLogKind,
+                                const DateTextFormatter &dates)
+{
     const std::shared_ptr<VelloraContainer> container = document.container();
     if (!container)
         return;
     const std::shared_ptr<VelloraLogObject> entry = VelloraLogObject::create();
     entry->setLogKind(withLogKind);
     entry->setFieldValue(VelloraLogObject::ObjectUniqueID, record.value(u"uniqueID"));
-    entry->setLogText(auditLogText(record, withLogKind, entry->databaseObjectCreationDate().value<Date>()));
+    entry->setLogText(
+        auditLogText(record, withLogKind, entry->databaseObjectCreationDate().value<Date>(), dates));
     container->appendLog(entry);
 }

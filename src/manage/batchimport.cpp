@@ -172,6 +172,7 @@ void MainView::closeAddBatchDocumentsSheet()
 {
     const std::shared_ptr<VelloraPreferences> settings = m_document.preferences();
     qint64 runningNumber = m_batch.voucherNumberBatchDocuments;
+    const DateTextFormatter logDates = Document::shortDateFormatter();
     for (const std::shared_ptr<VelloraDocument> &record : std::as_const(m_batchDocuments)) {
         if (settings->autoVoucherNumbering()) {
             record->setSlipNumber(nonNilString(settings->value(u"voucherPrefix").toString()) +
@@ -184,7 +185,7 @@ void MainView::closeAddBatchDocumentsSheet()
         if (!m_batch.tagsBatchDocuments.isEmpty())
             record->setTags(record->tags() + m_batch.tagsBatchDocuments);
         record->setIsLocked(m_batch.lockBatchDocuments);
-        createLogObjectForDocument(m_document, *record, AuditLogCreated);
+        createLogObjectForDocument(m_document, *record, AuditLogCreated, logDates);
     }
     // The counter moves on by the size of the batch, whether numbering is on or not.
     settings->setVoucherNumber(settings->voucherNumber() + m_batchDocuments.size());

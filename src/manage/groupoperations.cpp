@@ -83,9 +83,10 @@ void MainView::deleteGroup()
     if (!confirmDeletion(group->isLocked() || anyLocked, localizationKey(u"DELETE_GROUP_IMPOSSIBLE_ALERT"),
                          localizationKey(u"Delete Group"), localizationKey(u"DELETE_GROUP_ALERT")))
         return;
+    const DateTextFormatter logDates = Document::shortDateFormatter();
     for (const std::shared_ptr<VelloraDocument> &record : records) {
         m_document.deleteIDSArray().append(record->uniqueID());
-        createLogObjectForDocument(m_document, *record, AuditLogDeleted);
+        createLogObjectForDocument(m_document, *record, AuditLogDeleted, logDates);
     }
     removeGroup(group);
 }

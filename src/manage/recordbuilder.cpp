@@ -118,7 +118,9 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
     record->setName(name);
     record->setTitle(name);
     record->setExtension(extension);
-    record->setFileKind(vellora::preview::fileKindForFile(readable));
+    // One look at the content tells the type for the kind, the preview and the icon.
+    const QMimeType type = vellora::preview::mimeTypeForFile(readable);
+    record->setFileKind(vellora::preview::fileKindForType(type));
     setFileAttributes(*record, QFileInfo(readable));
     if (settings->readFinderTags()) {
         const std::optional<QStringList> tags = readFileTags(readable);
@@ -130,7 +132,7 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
     // Read once, in chunks: the same bytes are fingerprinted and streamed into the entry, which
     // goes to an unnamed file beside the package until a save gives it its place.
     const qreal pixelRatio = screenPixelRatio();
-    const QByteArray quickLook = vellora::preview::quickLookFromURL(readable, pixelRatio);
+    const QByteArray quickLook = vellora::preview::quickLookFromURL(readable, type, pixelRatio);
     QString error;
     const std::shared_ptr<vellora::beneath::FileDescriptor> staged =
         FileWrapper::createUnnamedFile(document.packagePath(), &error);
@@ -142,8 +144,8 @@ std::shared_ptr<VelloraDocument> velloraForURL(Document &document, const QString
     QString digest;
     bool targetFailed = false;
     if (!writePackageEntry(source.handle(), quickLook,
-                           vellora::preview::fileIconFromURL(readable, pixelRatio), staged->fd(), &digest,
-                           &error, &targetFailed)) {
+                           vellora::preview::fileIconFromURL(readable, type, pixelRatio), staged->fd(),
+                           &digest, &error, &targetFailed)) {
         const QString message = u"\"%1\" could not be archived: %2"_s.arg(displayedPath(path), error);
         if (targetFailed)
             failToStore(errorString, failure, message);

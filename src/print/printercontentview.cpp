@@ -12,3 +12,5 @@ void PrinterContentView::setFrame(const QRectF &frame)
 void PrinterContentView::substituteVariables(const QVariantMap &) {}
 
 void PrinterContentView::moveToThread(QThread *) {}
+
+void PrinterContentView::releaseLayout() {}

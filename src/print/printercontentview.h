@@ -32,6 +32,10 @@ public:
     // Views that own Qt objects hand them to the thread that paints them.
     virtual void moveToThread(QThread *thread);
 
+    // Lets go of what the view keeps only to paint faster (a laid-out text); painting builds it
+    // again.
+    virtual void releaseLayout();
+
 protected:
     PrinterContentView(const PrinterContentView &) = default;
     PrinterContentView &operator=(const PrinterContentView &) = default;

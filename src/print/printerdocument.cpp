@@ -10,6 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Item views keep the text layout they were measured with, so that painting need not lay the text
+// out again, up to this many per printout: a laid-out entry of a few lines holds some 20 KB, and
+// the views of a long printout beyond this are laid out again when painted instead.
+constexpr qsizetype maxKeptLayouts = 8000;
+
 void handOver(PrintProgress *progress, double value)
 {
     if (progress->thread() == QThread::currentThread())
@@ -54,12 +59,13 @@ void PrinterDocument::layout()
 void PrinterDocument::buildPages()
 {
     PrinterPage::ItemSpan remaining(m_printerItems);
+    qsizetype layoutsToKeep = maxKeptLayouts;
     // Every page takes at least one item or clears one page break, so this ends.
     while (!remaining.empty()) {
         auto page = std::make_unique<PrinterPage>(m_pageSize);
         page->setTopMargin(m_topMargin);
         page->setBottomMargin(m_bottomMargin);
-        remaining = page->fillWithItems(remaining, *this);
+        remaining = page->fillWithItems(remaining, *this, layoutsToKeep);
         m_pages.push_back(std::move(page));
     }
 }

@@ -18,8 +18,8 @@ std::unique_ptr<PrinterContentView> PrinterItem::viewForWidth(qreal pageWidth) c
         return view;
 
     view->setText(attributedString);
+    // The document laid out to measure the text is the one painted: laying it out again when
+    // the page is drawn would double the cost of a long printout.
     view->setFrame(boxForWidth(pageWidth, view->usedTextHeight() + bottomMargin));
-    // Measured; the page builds the document again when it is painted.
-    view->releaseDocument();
     return view;
 }

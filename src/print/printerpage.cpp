@@ -8,7 +8,8 @@
 
 PrinterPage::PrinterPage(const QSizeF &pageSize) : m_view(pageSize) {}
 
-PrinterPage::ItemSpan PrinterPage::fillWithItems(ItemSpan items, const PrinterDocument &document)
+PrinterPage::ItemSpan PrinterPage::fillWithItems(ItemSpan items, const PrinterDocument &document,
+                                                 qsizetype &layoutsToKeep)
 {
     const QSizeF pageSize = m_view.frame().size();
 
@@ -49,6 +50,10 @@ PrinterPage::ItemSpan PrinterPage::fillWithItems(ItemSpan items, const PrinterDo
             pageIsFull = true;
         }
         view->setFrame(frame);
+        if (layoutsToKeep > 0)
+            --layoutsToKeep;
+        else
+            view->releaseLayout();
         m_view.addSubview(std::move(view));
         pageHoldsItems = true;
         cursor += item.topMargin + frame.height();

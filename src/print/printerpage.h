@@ -29,8 +29,9 @@ public:
     void setBottomMargin(qreal margin) { m_bottomMargin = margin; }
 
     // Places the document's header and footer and then as many of the items as fit; returns the
-    // items that start a later page (empty when all were placed).
-    ItemSpan fillWithItems(ItemSpan items, const PrinterDocument &document);
+    // items that start a later page (empty when all were placed). The first `layoutsToKeep` item
+    // views keep the layout they were measured with, for painting; the count goes down by them.
+    ItemSpan fillWithItems(ItemSpan items, const PrinterDocument &document, qsizetype &layoutsToKeep);
 
     // Hands the variables to every view placed directly on the page, in placement order.
     void substituteVariables(const QVariantMap &variables);

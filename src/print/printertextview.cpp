@@ -152,7 +152,8 @@ void PrinterTextView::drawDocument(QPainter &painter, QTextDocument &document) c
 void PrinterTextView::substituteVariables(const QVariantMap &variables)
 {
     // Without a "<" no placeholder can match; most views hold none, and need no document for it.
-    if (!m_document && !m_text.contains(u'<'))
+    // The light form is the text as long as no one has been handed the document.
+    if (!m_documentHandedOut && !m_text.contains(u'<'))
         return;
     editText([&](QTextDocument &document) { ::substituteVariables(document, variables); });
 }

@@ -53,6 +53,7 @@ public:
     void replaceText(const QString &placeholder, const QVariant &value);
     std::unique_ptr<PrinterContentView> clone() const override;
     void moveToThread(QThread *thread) override;
+    void releaseLayout() override { releaseDocument(); }
 
 private:
     PrinterTextView(const PrinterTextView &other);

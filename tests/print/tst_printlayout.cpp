@@ -5,6 +5,7 @@
 
 #include "printtestsupport.h"
 
+#include <QPainter>
 #include <QTest>
 #include <QTextDocument>
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void textBoxHeight_data();
     void textBoxHeight();
     void textHeightFollowsLines();
+    void keptLayoutPaintsLikeAFreshOne();
     void horizontalRule();
     void headerAndFooterOnEveryPage_data();
     void headerAndFooterOnEveryPage();
@@ -210,6 +212,30 @@ void PrintLayoutTest::textHeightFollowsLines()
     const qreal wide = heightOf(words);
     QVERIFY(wide >= 2 * oneLine);
     QVERIFY(heightOf(words, 150) > wide);
+}
+
+void PrintLayoutTest::keptLayoutPaintsLikeAFreshOne()
+{
+    // A wrapping paragraph and a tab, as in the audit log's entries.
+    const QFont font = *fontWithName(u"VodozIrev-Regular"_s, 8);
+    auto item =
+        textItem(styledText(u"\u2713\tFile intact\n"_s + u"Rechnung Kfz-Werkstatt "_s.repeated(30), font));
+    item->horizontalInset = 6;
+    item->verticalInset = 3;
+    const std::unique_ptr<PrinterContentView> view = item->viewForWidth(595);
+    const auto paint = [&view] {
+        QImage image(view->frame().size().toSize() * 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        view->draw(painter);
+        return image;
+    };
+    const QImage kept = paint();
+    view->releaseLayout();
+    const QImage fresh = paint();
+    QVERIFY(kept != QImage(kept.size(), kept.format()));
+    QCOMPARE(kept, fresh);
 }
 
 void PrintLayoutTest::horizontalRule()

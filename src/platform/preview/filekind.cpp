@@ -4,9 +4,19 @@
 
 namespace vellora::preview {
 
+QMimeType mimeTypeForFile(const QString &path)
+{
+    return QMimeDatabase().mimeTypeForFile(path);
+}
+
 QString fileKindForFile(const QString &path)
 {
-    return QMimeDatabase().mimeTypeForFile(path).comment();
+    return fileKindForType(mimeTypeForFile(path));
+}
+
+QString fileKindForType(const QMimeType &type)
+{
+    return type.comment();
 }
 
 } // namespace vellora::preview

@@ -2,7 +2,10 @@
 
 #include "platform/preview/fittedread.h"
 
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -19,9 +22,20 @@ constexpr int decodeLimitMiB = 256;
 
 bool isReadableImageType(const QMimeType &type)
 {
+    // Asked once per imported file, mostly for a handful of types; the answer for a type does not
+    // change while the image plugins stay loaded.
+    static QMutex mutex;
+    static QHash<QString, bool> answers;
+    const QMutexLocker locker(&mutex);
+    const auto known = answers.constFind(type.name());
+    if (known != answers.cend())
+        return *known;
     const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    return std::any_of(readable.cbegin(), readable.cend(),
-                       [&type](const QByteArray &name) { return type.inherits(QString::fromLatin1(name)); });
+    const bool answer = std::any_of(readable.cbegin(), readable.cend(), [&type](const QByteArray &name) {
+        return type.inherits(QString::fromLatin1(name));
+    });
+    answers.insert(type.name(), answer);
+    return answer;
 }
 
 QImage imageThumbnail(const QString &path, int pixelSize)

@@ -58,11 +58,15 @@ std::optional<QImage> thumbnail(const QFileInfo &file, const QMimeType &type, in
 
 QByteArray quickLookFromURL(const QString &path, qreal devicePixelRatio)
 {
+    return quickLookFromURL(path, QMimeDatabase().mimeTypeForFile(path), devicePixelRatio);
+}
+
+QByteArray quickLookFromURL(const QString &path, const QMimeType &type, qreal devicePixelRatio)
+{
     const int pixelSize = boxPixels(devicePixelRatio);
     const QFileInfo file(path);
     if (!file.exists())
         return errorJpeg(pixelSize);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
     if (const std::optional<QImage> picture = thumbnail(file, type, pixelSize)) {
         const QByteArray png = pngBytes(*picture);
         return !png.isEmpty() ? png : pngBytes(applicationImage(u"attachment_table_Template", pixelSize));
@@ -72,11 +76,15 @@ QByteArray quickLookFromURL(const QString &path, qreal devicePixelRatio)
 
 QByteArray fileIconFromURL(const QString &path, qreal devicePixelRatio)
 {
+    return fileIconFromURL(path, QMimeDatabase().mimeTypeForFile(path), devicePixelRatio);
+}
+
+QByteArray fileIconFromURL(const QString &path, const QMimeType &type, qreal devicePixelRatio)
+{
     const int pixelSize = boxPixels(devicePixelRatio);
-    const QFileInfo file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return errorJpeg(pixelSize);
-    return mimeIconPng(QMimeDatabase().mimeTypeForFile(file), pixelSize);
+    return mimeIconPng(type, pixelSize);
 }
 
 } // namespace vellora::preview

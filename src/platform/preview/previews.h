@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMimeType>
 #include <QString>
 
 // The pictures stored beside an archived file: its preview and its icon, each for a box of
@@ -14,8 +15,11 @@ namespace vellora::preview {
 // file's type when the file has no such content or it cannot be read; the
 // "attachment_table_Template" image when the content was read but yields no bitmap.
 QByteArray quickLookFromURL(const QString &path, qreal devicePixelRatio);
+// The same for a file whose type is known already: an import looks at each file's content once.
+QByteArray quickLookFromURL(const QString &path, const QMimeType &type, qreal devicePixelRatio);
 
 // The icon of the file's type from the icon theme, on a transparent square filling the box.
 QByteArray fileIconFromURL(const QString &path, qreal devicePixelRatio);
+QByteArray fileIconFromURL(const QString &path, const QMimeType &type, qreal devicePixelRatio);
 
 } // namespace vellora::preview
