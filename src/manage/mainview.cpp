@@ -3,6 +3,7 @@
 #include "localize/localizedstring.h"
 #include "manage/exportrunner.h"
 #include "manage/mainviewui.h"
+#include "manage/textrecognitionqueue.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
@@ -15,7 +16,8 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 MainView::MainView(Document &document, MainViewUi &ui, QObject *parent)
-    : QObject(parent), m_document(document), m_ui(ui), m_summaryBuilder(exportSummaryPDF)
+    : QObject(parent), m_document(document), m_ui(ui), m_summaryBuilder(exportSummaryPDF),
+      m_recognition(new TextRecognitionQueue(document, this))
 {}
 
 MainView::~MainView()
@@ -54,8 +56,11 @@ bool MainView::saveArchive()
 {
     m_document.updateChangeCount(Document::ChangeDone);
     QString error;
-    if (m_document.saveDocument(&error))
+    if (m_document.saveDocument(&error)) {
+        // Imported files are read once they lie in the package.
+        m_recognition->queuePending();
         return true;
+    }
     // The user who closes the save panel of a new archive knows that it was not saved.
     if (error == localizedString(u"SAVE_CANCELLED"_s))
         return false;

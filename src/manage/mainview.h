@@ -13,6 +13,7 @@
 class Document;
 class ExportRunner;
 class MainViewUi;
+class TextRecognitionQueue;
 struct ExportOutcome;
 struct GroupsDrop;
 
@@ -63,6 +64,10 @@ public:
     void setFolderGroupBatchAction(bool folderGroup) { m_isFolderGroupBatchAction = folderGroup; }
 
     std::shared_ptr<VelloraGroup> currentGroup() const;
+
+    // Reads the text of scans and photos in the background after the archive opens and after each
+    // import is saved, once passes are allowed to start by themselves.
+    TextRecognitionQueue &textRecognition() { return *m_recognition; }
 
     // Groups: made by hand in the group sheet, or from a folder whose files become a batch (from
     // the open panel, or a folder dropped on the groups list); edited, deleted and reordered.
@@ -182,4 +187,5 @@ private:
     SortDescriptor m_sortDescriptor;
     SummaryBuilder m_summaryBuilder;
     ExportRunner *m_exportRunner = nullptr;
+    TextRecognitionQueue *m_recognition;
 };
