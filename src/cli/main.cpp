@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands(),
-                                                 recordCommands(),  searchCommands(), logPdfCommands()};
+                                                 recordCommands(),  searchCommands(), logPdfCommands(),
+                                                 recognitionCommands()};
 
 void printUsage(FILE *stream)
 {

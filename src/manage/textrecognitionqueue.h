@@ -58,6 +58,8 @@ public:
     qsizetype queueRecords(const VelloraDocumentList &records, Scope scope);
 
     bool isIdle() const;
+    // How many records are queued or being read.
+    qsizetype outstanding() const { return m_outstanding; }
     // Why the last pass could not start or stopped early; empty when nothing went wrong.
     QString lastError() const { return m_lastError; }
 
