@@ -56,11 +56,8 @@ bool MainView::saveArchive()
 {
     m_document.updateChangeCount(Document::ChangeDone);
     QString error;
-    if (m_document.saveDocument(&error)) {
-        // Imported files are read once they lie in the package.
-        m_recognition->queuePending();
+    if (m_document.saveDocument(&error))
         return true;
-    }
     // The user who closes the save panel of a new archive knows that it was not saved.
     if (error == localizedString(u"SAVE_CANCELLED"_s))
         return false;
@@ -79,4 +76,6 @@ void MainView::appendToCurrentGroup(const VelloraDocumentList &records)
         return;
     group->setDocuments(group->documents() + records);
     Q_EMIT documentCountChanged(group);
+    // Imported files lie in the saved package by now, where recognition reads them.
+    m_recognition->queuePending(records);
 }

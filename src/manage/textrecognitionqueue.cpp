@@ -150,10 +150,16 @@ bool TextRecognitionQueue::needsRecognition(const VelloraDocument &record, Scope
 
 void TextRecognitionQueue::queuePending()
 {
+    if (m_document)
+        queuePending(m_document->allDocuments());
+}
+
+void TextRecognitionQueue::queuePending(const VelloraDocumentList &records)
+{
     if (m_automatic == Automatic::Never || !m_document || !m_document->preferences() ||
         (m_automatic == Automatic::AsArchiveSays && m_document->preferences()->textRecognitionOff()))
         return;
-    queueRecords(m_document->allDocuments(), Scope::Pending);
+    queueRecords(records, Scope::Pending);
 }
 
 qsizetype TextRecognitionQueue::queueRecords(const VelloraDocumentList &records, Scope scope)

@@ -51,8 +51,10 @@ public:
     // Whether recognition would read the record in this scope.
     static bool needsRecognition(const VelloraDocument &record, Scope scope);
 
-    // Queues the records of the archive that need recognition, when passes start by themselves.
+    // Queues the records of the archive (or these of its records) that need recognition, when passes
+    // start by themselves.
     void queuePending();
+    void queuePending(const VelloraDocumentList &records);
     // Queues these records (those that need it in `scope`); answers how many were queued. None
     // when the language data is missing: lastError() then says so.
     qsizetype queueRecords(const VelloraDocumentList &records, Scope scope);
