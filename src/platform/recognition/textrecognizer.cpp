@@ -28,6 +28,9 @@ std::unique_ptr<tesseract::TessBaseAPI> loadedEngine(const QString &languages, t
     if (engine->Init(folder.constData(), languages.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) != 0)
         return nullptr;
     engine->SetPageSegMode(mode);
+    // Sauvola's local threshold: photos are lit unevenly, which a threshold for the whole page
+    // turns into black areas or lost strokes.
+    engine->SetVariable("thresholding_method", "2");
     return engine;
 }
 

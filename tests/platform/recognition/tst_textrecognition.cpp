@@ -80,6 +80,8 @@ private Q_SLOTS:
         QTest::newRow("English, noisy") << testpages::englishLines() << Kind::Noisy << "png"_ba << 0.03;
         QTest::newRow("German, photo at 3 degrees") << testpages::germanLines() << Kind::Tilted << "jpg"_ba
                                                     << 0.03;
+        QTest::newRow("two lines, photo at 3 degrees")
+            << testpages::englishLines().mid(0, 2) << Kind::Tilted << "jpg"_ba << 0.03;
     }
 
     void recognisesPages()
