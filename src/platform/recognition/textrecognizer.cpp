@@ -2,10 +2,14 @@
 
 #include "platform/recognition/recognitionlanguages.h"
 
+#include <QList>
 #include <QTransform>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/pageiterator.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -13,11 +17,15 @@ namespace vellora::recognition {
 
 namespace {
 
-// Below this the orientation guess is too weak to turn a page by.
-constexpr float MinOrientationConfidence = 1.5f;
-
 // Pages without a plausible resolution of their own are taken as scanned at this one.
 constexpr int AssumedDpi = 300;
+
+// The lines read both ways up to tell a page's orientation, the widest of the page.
+constexpr int OrientationProbeLines = 3;
+
+// Upside down wins only by this many points of mean confidence, so that a page of poor print
+// is not turned by chance.
+constexpr int OrientationMargin = 10;
 
 std::unique_ptr<tesseract::TessBaseAPI> loadedEngine(const QString &languages, tesseract::PageSegMode mode)
 {
@@ -54,8 +62,6 @@ TextRecognizer::~TextRecognizer()
 {
     if (m_text)
         m_text->End();
-    if (m_orientation)
-        m_orientation->End();
 }
 
 std::unique_ptr<TextRecognizer> TextRecognizer::create(const QString &languages, QString *errorString)
@@ -74,28 +80,47 @@ std::unique_ptr<TextRecognizer> TextRecognizer::create(const QString &languages,
                                                                                         languageDataFolder());
         return nullptr;
     }
-    // Orientation is told by a data set of its own; without it pages are read as they lie.
-    if (!missingLanguageData(u"osd"_s).isEmpty())
-        return recognizer;
-    recognizer->m_orientation = loadedEngine(u"osd"_s, tesseract::PSM_OSD_ONLY);
     return recognizer;
+}
+
+int TextRecognizer::lineConfidence(const QImage &line)
+{
+    setPage(*m_text, line);
+    const int confidence = m_text->Recognize(nullptr) == 0 ? m_text->MeanTextConf() : 0;
+    m_text->Clear();
+    return confidence;
 }
 
 QImage TextRecognizer::upright(const QImage &gray)
 {
-    if (!m_orientation)
+    // The layout shows where the lines are whichever way up the page lies; a few of them read both
+    // ways tell which way is up, at a small part of the cost of reading the page twice. (The
+    // engine's own orientation data would double its memory.)
+    setPage(*m_text, gray);
+    const std::unique_ptr<tesseract::PageIterator> layout(m_text->AnalyseLayout());
+    QList<QRect> lines;
+    if (layout && !layout->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                lines.append(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        } while (layout->Next(tesseract::RIL_TEXTLINE));
+    }
+    m_text->Clear();
+    std::sort(lines.begin(), lines.end(), [](const QRect &a, const QRect &b) { return a.width() > b.width(); });
+    m_text->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    int up = 0;
+    int down = 0;
+    for (const QRect &line : lines.mid(0, OrientationProbeLines)) {
+        const QImage crop = gray.copy(line);
+        up += lineConfidence(crop);
+        down += lineConfidence(crop.transformed(QTransform().rotate(180)));
+    }
+    m_text->SetPageSegMode(tesseract::PSM_AUTO);
+    const qsizetype probed = std::min<qsizetype>(lines.size(), OrientationProbeLines);
+    if (probed == 0 || down <= up + OrientationMargin * probed)
         return gray;
-    setPage(*m_orientation, gray);
-    int degrees = 0;
-    float confidence = 0;
-    const char *script = nullptr;
-    float scriptConfidence = 0;
-    // A page with too little text to tell fails here and is read as it lies.
-    if (!m_orientation->DetectOrientationScript(&degrees, &confidence, &script, &scriptConfidence) ||
-        degrees == 0 || confidence < MinOrientationConfidence)
-        return gray;
-    // The answer is how far the page is turned clockwise; turning it back makes it upright.
-    QImage turned = gray.transformed(QTransform().rotate(-degrees));
+    QImage turned = gray.transformed(QTransform().rotate(180));
     turned.setDotsPerMeterX(gray.dotsPerMeterX());
     turned.setDotsPerMeterY(gray.dotsPerMeterY());
     return turned;

@@ -28,17 +28,17 @@ public:
     TextRecognizer(const TextRecognizer &) = delete;
     TextRecognizer &operator=(const TextRecognizer &) = delete;
 
-    // The text of the page, read after turning the page upright when it lies sideways or upside
-    // down. Empty when the page holds no text or `cancelled` stopped the work.
+    // The text of the page, read after turning the page upright when it lies upside down. Empty when the page holds no text or `cancelled` stopped the work.
     [[nodiscard]] QString recognizePage(const QImage &page, const CancelCheck &cancelled);
 
 private:
     TextRecognizer();
     // The page turned upright as far as its orientation can be told.
     QImage upright(const QImage &gray);
+    // The engine's mean confidence (0 to 100) in its reading of one line of text.
+    int lineConfidence(const QImage &line);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_text;
-    std::unique_ptr<tesseract::TessBaseAPI> m_orientation;
 };
 
 } // namespace vellora::recognition
