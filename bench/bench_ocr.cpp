@@ -42,8 +42,8 @@ const char *kindName(testpages::Kind kind)
     return "";
 }
 
-constexpr testpages::Kind kinds[] = {testpages::Kind::Clean, testpages::Kind::UpsideDown, testpages::Kind::Noisy,
-                                     testpages::Kind::Tilted};
+constexpr testpages::Kind kinds[] = {testpages::Kind::Clean, testpages::Kind::UpsideDown,
+                                     testpages::Kind::Noisy, testpages::Kind::Tilted};
 
 // Thirty lines of German and English business letters, in an order of their own on every page.
 QStringList pageLines(int page)
@@ -78,7 +78,7 @@ int recognizeFolder(const QString &folder)
                 if (!page.open(QIODevice::ReadOnly))
                     continue;
                 const auto result = vellora::recognition::recognizeFile(page.readAll(), u"png"_s, *recognizer,
-                                                                         [] { return false; });
+                                                                        [] { return false; });
                 QFile text(folder + u'/' + pages[i] + u".ours.txt"_s);
                 if (text.open(QIODevice::WriteOnly))
                     text.write(result.text.toUtf8());
@@ -106,7 +106,8 @@ qint64 peakOf(qint64 pid)
 
 // Runs a program to its end, following its peak memory (a high-water mark, so the last look before
 // it ends sees it); the peak in KiB, or -1 when it failed.
-qint64 runFollowingPeak(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+qint64 runFollowingPeak(const QString &program, const QStringList &arguments,
+                        const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -190,14 +191,16 @@ int main(int argc, char **argv)
             const double rate = testpages::characterErrorRate(
                 page.second, text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString());
             reference += testpages::characterErrorRate(
-                page.second, tesseract.open(QIODevice::ReadOnly) ? QString::fromUtf8(tesseract.readAll()) : QString());
+                page.second,
+                tesseract.open(QIODevice::ReadOnly) ? QString::fromUtf8(tesseract.readAll()) : QString());
             sum += rate;
             worst = std::max(worst, rate);
             ++pages;
         }
         if (pages > 0)
-            std::printf("%-20s %6d %9.2f%% %9.2f%% %13.2f%% %7s%%\n", kindName(kind), pages, 100 * sum / pages,
-                        100 * worst, 100 * reference / pages, kind == testpages::Kind::Clean ? "<= 1" : "<= 3");
+            std::printf("%-20s %6d %9.2f%% %9.2f%% %13.2f%% %7s%%\n", kindName(kind), pages,
+                        100 * sum / pages, 100 * worst, 100 * reference / pages,
+                        kind == testpages::Kind::Clean ? "<= 1" : "<= 3");
     }
 
     std::printf("\nours:      %.1f s, peak %.0f MiB (%d threads)\n", ourSeconds, double(ourPeak) / 1024.0,

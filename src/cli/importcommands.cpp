@@ -129,8 +129,9 @@ int runImport(const QStringList &arguments)
     MainView mainView(document, ui);
     TextRecognitionQueue &recognition = mainView.textRecognition();
     recognition.setAutomatic(command.parser().isSet(options.noOcr) ? TextRecognitionQueue::Automatic::Never
-                             : command.parser().isSet(options.ocr) ? TextRecognitionQueue::Automatic::Always
-                                                                   : TextRecognitionQueue::Automatic::AsArchiveSays);
+                             : command.parser().isSet(options.ocr)
+                                 ? TextRecognitionQueue::Automatic::Always
+                                 : TextRecognitionQueue::Automatic::AsArchiveSays);
     QElapsedTimer timer;
     timer.start();
     if (folderGroup)

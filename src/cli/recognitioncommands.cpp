@@ -17,8 +17,10 @@ int runRecognition(const QStringList &arguments)
 {
     CommandParser command(u"Recognises the text of scans, photos and PDFs without text, for search. The "
                           u"archived files stay as they are."_s,
-                          u"PATH [RECORD...]"_s, u"The archive and the records to read (identifier or title)."_s);
-    const QCommandLineOption all{u"all"_s, u"Also read again the records whose text was recognised before."_s};
+                          u"PATH [RECORD...]"_s,
+                          u"The archive and the records to read (identifier or title)."_s);
+    const QCommandLineOption all{u"all"_s,
+                                 u"Also read again the records whose text was recognised before."_s};
     const QCommandLineOption lang{u"lang"_s, u"The languages, such as deu+eng (default: the archive's)."_s,
                                   u"LANGS"_s};
     command.parser().addOption(all);
@@ -34,7 +36,8 @@ int runRecognition(const QStringList &arguments)
 
     const QString path = positional->constFirst();
     QString error;
-    std::unique_ptr<CliArchive> archive = CliArchive::open(path, CliArchive::Access::ReadWrite, false, &error);
+    std::unique_ptr<CliArchive> archive =
+        CliArchive::open(path, CliArchive::Access::ReadWrite, false, &error);
     if (!archive) {
         printError(u"Cannot open %1: %2"_s.arg(path, error));
         return exitFailure;
@@ -55,8 +58,9 @@ int runRecognition(const QStringList &arguments)
     TextRecognitionQueue queue(document);
     if (command.parser().isSet(lang))
         queue.setLanguages(command.parser().value(lang));
-    const qsizetype queued = queue.queueRecords(
-        records, command.parser().isSet(all) ? TextRecognitionQueue::Scope::All : TextRecognitionQueue::Scope::Pending);
+    const qsizetype queued =
+        queue.queueRecords(records, command.parser().isSet(all) ? TextRecognitionQueue::Scope::All
+                                                                : TextRecognitionQueue::Scope::Pending);
     if (!queue.lastError().isEmpty()) {
         printError(queue.lastError());
         return exitFailure;

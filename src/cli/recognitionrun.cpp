@@ -19,7 +19,8 @@ RecognitionTally waitForRecognition(TextRecognitionQueue &queue)
     qsizetype done = 0;
     const QMetaObject::Connection progress = QObject::connect(
         &queue, &TextRecognitionQueue::recordDone,
-        [&](const std::shared_ptr<VelloraDocument> &record, RecognizedFile::Outcome outcome, const QString &message) {
+        [&](const std::shared_ptr<VelloraDocument> &record, RecognizedFile::Outcome outcome,
+            const QString &message) {
             ++done;
             QString state;
             switch (outcome) {
@@ -38,8 +39,8 @@ RecognitionTally waitForRecognition(TextRecognitionQueue &queue)
             }
             printError(u"Recognised %1/%2 %3 (%4)"_s.arg(done).arg(queued).arg(record->uniqueID(), state));
         });
-    const QMetaObject::Connection finished = QObject::connect(&queue, &TextRecognitionQueue::idle, &loop,
-                                                              &QEventLoop::quit);
+    const QMetaObject::Connection finished =
+        QObject::connect(&queue, &TextRecognitionQueue::idle, &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(progress);
     QObject::disconnect(finished);

@@ -1,7 +1,7 @@
 // The first set-up of a new archive.
 #include "manage/mainview.h"
-#include "manage/textrecognitionqueue.h"
 #include "manage/mainviewui.h"
+#include "manage/textrecognitionqueue.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "platform/system/delays.h"

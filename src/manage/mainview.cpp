@@ -16,8 +16,11 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 MainView::MainView(Document &document, MainViewUi &ui, QObject *parent)
-    : QObject(parent), m_document(document), m_ui(ui), m_summaryBuilder(exportSummaryPDF),
-      m_recognition(new TextRecognitionQueue(document, this))
+    : QObject(parent)
+    , m_document(document)
+    , m_ui(ui)
+    , m_summaryBuilder(exportSummaryPDF)
+    , m_recognition(new TextRecognitionQueue(document, this))
 {}
 
 MainView::~MainView()

@@ -69,8 +69,7 @@ class TextRecognitionQueue::Worker final : public QRunnable
 public:
     Worker(std::shared_ptr<Shared> shared, QString languages, TextRecognitionQueue *receiver)
         : m_shared(std::move(shared)), m_languages(std::move(languages)), m_receiver(receiver)
-    {
-    }
+    {}
 
     void run() override
     {
@@ -79,8 +78,9 @@ public:
         const std::unique_ptr<vellora::recognition::TextRecognizer> recognizer =
             vellora::recognition::TextRecognizer::create(m_languages, &error);
         if (!recognizer) {
-            QMetaObject::invokeMethod(m_receiver, [receiver = m_receiver, error] { receiver->engineFailed(error); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_receiver, [receiver = m_receiver, error] { receiver->engineFailed(error); },
+                Qt::QueuedConnection);
         }
         while (std::optional<Job> job = m_shared->take()) {
             RecognizedFile result;
@@ -89,7 +89,8 @@ public:
             else
                 result.outcome = RecognizedFile::Outcome::Cancelled;
             QMetaObject::invokeMethod(
-                m_receiver, [receiver = m_receiver, job = std::move(*job), result] { receiver->apply(job, result); },
+                m_receiver,
+                [receiver = m_receiver, job = std::move(*job), result] { receiver->apply(job, result); },
                 Qt::QueuedConnection);
         }
     }
@@ -101,7 +102,8 @@ private:
         RecognizedFile result;
         RecordFileError openError;
         QString error;
-        const std::unique_ptr<StoredEntry> entry = StoredEntry::open(job.packagePath, job.relativePath, &openError);
+        const std::unique_ptr<StoredEntry> entry =
+            StoredEntry::open(job.packagePath, job.relativePath, &openError);
         const std::optional<QByteArray> bytes =
             entry ? entry->read(entry->layout().data, MaxRecognizedFileSize, &error) : std::nullopt;
         if (!bytes) {
@@ -135,7 +137,9 @@ QString TextRecognitionQueue::languages() const
 {
     if (!m_languages.isEmpty())
         return m_languages;
-    const QString chosen = m_document && m_document->preferences() ? m_document->preferences()->recognitionLanguages() : QString();
+    const QString chosen = m_document && m_document->preferences()
+                               ? m_document->preferences()->recognitionLanguages()
+                               : QString();
     return chosen.isEmpty() ? vellora::recognition::DefaultLanguages.toString() : chosen;
 }
 
@@ -177,7 +181,8 @@ qsizetype TextRecognitionQueue::queueRecords(const VelloraDocumentList &records,
     for (const std::shared_ptr<VelloraDocument> &record : records) {
         if (needsRecognition(*record, scope) && !m_queued.contains(record->uniqueID())) {
             m_queued.insert(record->uniqueID());
-            jobs.push_back({record, record->uniqueID(), packagePath, record->path(), record->extension(), scope});
+            jobs.push_back(
+                {record, record->uniqueID(), packagePath, record->path(), record->extension(), scope});
         }
     }
     if (jobs.empty())
@@ -209,7 +214,8 @@ void TextRecognitionQueue::apply(const Job &job, const RecognizedFile &result)
     const std::shared_ptr<VelloraDocument> record = job.record.lock();
     // A record deleted meanwhile is no longer the archive's record of that identifier.
     const bool current = record && m_document && m_document->itemForID(job.identifier) == record;
-    if (current && result.outcome != RecognizedFile::Outcome::Cancelled && needsRecognition(*record, job.scope)) {
+    if (current && result.outcome != RecognizedFile::Outcome::Cancelled &&
+        needsRecognition(*record, job.scope)) {
         if (result.outcome == RecognizedFile::Outcome::Text) {
             record->setContentString(result.text);
             record->setTextRecognition(VelloraDocument::Recognition::Recognized);
@@ -219,8 +225,8 @@ void TextRecognitionQueue::apply(const Job &job, const RecognizedFile &result)
                 record->setContentString(QString());
             record->setTextRecognition(VelloraDocument::Recognition::NothingFound);
             if (result.outcome == RecognizedFile::Outcome::Unreadable)
-                qCWarning(velloraLog, "Text recognition could not read %s: %s", qUtf8Printable(record->name()),
-                          qUtf8Printable(result.message));
+                qCWarning(velloraLog, "Text recognition could not read %s: %s",
+                          qUtf8Printable(record->name()), qUtf8Printable(result.message));
         }
         m_document->updateChangeCount(Document::ChangeDone);
         Q_EMIT recordDone(record, result.outcome, result.message);

@@ -57,8 +57,8 @@ private Q_SLOTS:
     {
         CliArchiveFixture fixture;
         QVERIFY(fixture.create());
-        const QByteArray pdf =
-            testpages::imageOnlyPdf(testpages::page(testpages::germanLines().mid(0, 2), testpages::Kind::Clean));
+        const QByteArray pdf = testpages::imageOnlyPdf(
+            testpages::page(testpages::germanLines().mid(0, 2), testpages::Kind::Clean));
         const CliRun import = cli({u"import"_s, fixture.archive, fixture.file(u"rechnung.pdf"_s, pdf)});
         QVERIFY2(import.exitCode == 0, qPrintable(import.err));
         QVERIFY2(import.out.contains(u"Recognised text in 1 of 1 files"_s), qPrintable(import.out));
@@ -88,16 +88,19 @@ private Q_SLOTS:
             cli({u"import"_s, fixture.archive, fixture.file(u"receipt.jpg"_s, photo), u"--no-ocr"_s});
         QCOMPARE(import.exitCode, 0);
         QVERIFY(!import.out.contains(u"Recognised"_s));
-        QVERIFY(!cli({u"search"_s, fixture.archive, u"consulting"_s}).out.contains(archivedIdentifier(import)));
+        QVERIFY(
+            !cli({u"search"_s, fixture.archive, u"consulting"_s}).out.contains(archivedIdentifier(import)));
 
         const CliRun ocr = cli({u"ocr"_s, fixture.archive});
         QVERIFY2(ocr.exitCode == 0, qPrintable(ocr.err));
         QVERIFY2(ocr.out.contains(u"Read 1 of 1 records: 1 with text"_s), qPrintable(ocr.out));
         QVERIFY2(ocr.err.contains(u"Recognised 1/1 "_s + archivedIdentifier(import)), qPrintable(ocr.err));
-        QVERIFY(cli({u"search"_s, fixture.archive, u"consulting"_s}).out.contains(archivedIdentifier(import)));
+        QVERIFY(
+            cli({u"search"_s, fixture.archive, u"consulting"_s}).out.contains(archivedIdentifier(import)));
 
         QVERIFY(cli({u"ocr"_s, fixture.archive}).out.contains(u"Read 0 of 1 records"_s));
-        QVERIFY(cli({u"ocr"_s, fixture.archive, u"--all"_s}).out.contains(u"Read 1 of 1 records: 1 with text"_s));
+        QVERIFY(
+            cli({u"ocr"_s, fixture.archive, u"--all"_s}).out.contains(u"Read 1 of 1 records: 1 with text"_s));
         QCOMPARE(cli({u"verify"_s, fixture.archive}).exitCode, 0);
     }
 
@@ -108,7 +111,8 @@ private Q_SLOTS:
         QVERIFY(fixture.create());
         QTemporaryDir empty;
         const QString scan = fixture.file(
-            u"scan.png"_s, testpages::encoded(testpages::cleanPage(testpages::englishLines().mid(0, 1)), "png"));
+            u"scan.png"_s,
+            testpages::encoded(testpages::cleanPage(testpages::englishLines().mid(0, 1)), "png"));
         const CliRun import = cli({u"import"_s, fixture.archive, scan}, withoutLanguageData(empty.path()));
         QCOMPARE(import.exitCode, 0);
         QVERIFY(!archivedIdentifier(import).isEmpty());

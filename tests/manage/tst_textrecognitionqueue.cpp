@@ -101,7 +101,8 @@ private Q_SLOTS:
         Document reopened;
         reopened.setReadOnly(true);
         DocumentError openError;
-        QVERIFY(reopened.readFromURL(fixture.document.packagePath(), QString(packageformat::typeName), &openError));
+        QVERIFY(reopened.readFromURL(fixture.document.packagePath(), QString(packageformat::typeName),
+                                     &openError));
         const std::shared_ptr<VelloraDocument> restored = reopened.itemForID(image->uniqueID());
         QVERIFY(restored);
         QCOMPARE(restored->contentString(), image->contentString());
@@ -116,7 +117,8 @@ private Q_SLOTS:
         RecognitionFixture fixture;
         fixture.settings().setTextRecognitionOff(true);
         fixture.mainView.textRecognition().setAutomatic(TextRecognitionQueue::Automatic::AsArchiveSays);
-        const std::shared_ptr<VelloraDocument> image = fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
+        const std::shared_ptr<VelloraDocument> image =
+            fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
         QVERIFY(image);
         QVERIFY(fixture.mainView.textRecognition().isIdle());
         QCOMPARE(image->textRecognition(), Recognition::NotRun);
@@ -131,7 +133,8 @@ private Q_SLOTS:
     void deletedRecordIsSkipped()
     {
         RecognitionFixture fixture;
-        const std::shared_ptr<VelloraDocument> image = fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
+        const std::shared_ptr<VelloraDocument> image =
+            fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
         TextRecognitionQueue queue(fixture.document);
         QSignalSpy done(&queue, &TextRecognitionQueue::recordDone);
         QCOMPARE(queue.queueRecords({image}, Scope::Pending), 1);
@@ -147,7 +150,8 @@ private Q_SLOTS:
     void closingLeavesWorkForTheNextOpening()
     {
         RecognitionFixture fixture;
-        const std::shared_ptr<VelloraDocument> image = fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
+        const std::shared_ptr<VelloraDocument> image =
+            fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
         {
             TextRecognitionQueue closing(fixture.document);
             QCOMPARE(closing.queueRecords({image}, Scope::Pending), 1);
@@ -170,7 +174,8 @@ private Q_SLOTS:
             reopened.setReadOnly(true);
             DocumentError openError;
             const std::shared_ptr<VelloraDocument> restored =
-                reopened.readFromURL(fixture.document.packagePath(), QString(packageformat::typeName), &openError)
+                reopened.readFromURL(fixture.document.packagePath(), QString(packageformat::typeName),
+                                     &openError)
                     ? reopened.itemForID(image->uniqueID())
                     : nullptr;
             return restored ? restored->contentString() : QString();
@@ -181,7 +186,8 @@ private Q_SLOTS:
     void missingLanguageDataLeavesRecordsAlone()
     {
         RecognitionFixture fixture;
-        const std::shared_ptr<VelloraDocument> image = fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
+        const std::shared_ptr<VelloraDocument> image =
+            fixture.import({{u"scan.png"_s, scanBytes()}}).value(0);
         fixture.settings().setRecognitionLanguages(u"deu+zzz"_s);
         TextRecognitionQueue queue(fixture.document);
         QSignalSpy failed(&queue, &TextRecognitionQueue::failed);
@@ -217,10 +223,10 @@ private Q_SLOTS:
         QTest::newRow("scan never read") << u"jpg"_s << QString() << notRun << true << true;
         QTest::newRow("PDF whose pages are blank lines") << u"pdf"_s << u"\n\n"_s << notRun << true << true;
         QTest::newRow("PDF with its own text") << u"pdf"_s << u"Angebot"_s << notRun << false << false;
-        QTest::newRow("recognised before") << u"png"_s << u"Rechnung"_s << int(Recognition::Recognized) << false
-                                           << true;
-        QTest::newRow("read without text") << u"png"_s << QString() << int(Recognition::NothingFound) << false
-                                           << true;
+        QTest::newRow("recognised before")
+            << u"png"_s << u"Rechnung"_s << int(Recognition::Recognized) << false << true;
+        QTest::newRow("read without text")
+            << u"png"_s << QString() << int(Recognition::NothingFound) << false << true;
         QTest::newRow("text file") << u"txt"_s << QString() << notRun << false << false;
     }
 

@@ -42,8 +42,8 @@ bool forEachPdfPage(const QByteArray &bytes, const std::function<bool(const Page
         if (result.text.isEmpty()) {
             const QSizeF points = page->pageSizeF();
             const double pixels = points.width() * points.height() * std::pow(PdfDpi / 72.0, 2);
-            const double dpi = pixels > double(MaxPagePixels) ? PdfDpi * std::sqrt(MaxPagePixels / pixels)
-                                                              : double(PdfDpi);
+            const double dpi =
+                pixels > double(MaxPagePixels) ? PdfDpi * std::sqrt(MaxPagePixels / pixels) : double(PdfDpi);
             result.image = page->renderToImage(dpi, dpi);
             if (result.image.isNull())
                 continue;
@@ -77,8 +77,9 @@ bool forEachImagePage(const QByteArray &bytes, const std::function<bool(const Pa
             return fail(errorString, u"the image cannot be read"_s);
         }
         if (qint64(size.width()) * size.height() > MaxPagePixels)
-            return fail(errorString, u"the image of %1 × %2 pixels is too large to read"_s.arg(size.width())
-                                         .arg(size.height()));
+            return fail(
+                errorString,
+                u"the image of %1 × %2 pixels is too large to read"_s.arg(size.width()).arg(size.height()));
         Page page;
         page.image = reader.read();
         if (page.image.isNull()) {

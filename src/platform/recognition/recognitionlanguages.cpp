@@ -28,7 +28,8 @@ QString missingLanguageData(const QString &languages)
 {
     const QStringList codes = languageCodes(languages);
     if (codes.isEmpty())
-        return u"\u201c%1\u201d is no list of recognition languages such as \u201cdeu+eng\u201d."_s.arg(languages);
+        return u"\u201c%1\u201d is no list of recognition languages such as \u201cdeu+eng\u201d."_s.arg(
+            languages);
     QStringList missing;
     for (const QString &each : codes) {
         if (!QFileInfo(languageDataFolder() + u'/' + each + u".traineddata"_s).isFile())

@@ -76,8 +76,8 @@ std::unique_ptr<TextRecognizer> TextRecognizer::create(const QString &languages,
     recognizer->m_text = loadedEngine(languages, tesseract::PSM_AUTO);
     if (!recognizer->m_text) {
         if (errorString)
-            *errorString = u"The language data for %1 in %2 could not be loaded."_s.arg(languages,
-                                                                                        languageDataFolder());
+            *errorString =
+                u"The language data for %1 in %2 could not be loaded."_s.arg(languages, languageDataFolder());
         return nullptr;
     }
     return recognizer;
@@ -107,7 +107,8 @@ QImage TextRecognizer::upright(const QImage &gray)
         } while (layout->Next(tesseract::RIL_TEXTLINE));
     }
     m_text->Clear();
-    std::sort(lines.begin(), lines.end(), [](const QRect &a, const QRect &b) { return a.width() > b.width(); });
+    std::sort(lines.begin(), lines.end(),
+              [](const QRect &a, const QRect &b) { return a.width() > b.width(); });
     m_text->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     int up = 0;
     int down = 0;

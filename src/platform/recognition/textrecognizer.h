@@ -28,7 +28,8 @@ public:
     TextRecognizer(const TextRecognizer &) = delete;
     TextRecognizer &operator=(const TextRecognizer &) = delete;
 
-    // The text of the page, read after turning the page upright when it lies upside down. Empty when the page holds no text or `cancelled` stopped the work.
+    // The text of the page, read after turning the page upright when it lies upside down. Empty when the page
+    // holds no text or `cancelled` stopped the work.
     [[nodiscard]] QString recognizePage(const QImage &page, const CancelCheck &cancelled);
 
 private:

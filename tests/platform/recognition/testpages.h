@@ -31,7 +31,8 @@ inline QStringList germanLines()
 {
     using namespace Qt::StringLiterals;
     return {u"Rechnung Nr. 2024-117 vom 14. März 2024"_s, u"Büromöbel und Zubehör für die Geschäftsstelle"_s,
-            u"Schreibtisch aus Eiche, höhenverstellbar"_s, u"Gesamtbetrag 1.234,56 EUR einschließlich Steuer"_s,
+            u"Schreibtisch aus Eiche, höhenverstellbar"_s,
+            u"Gesamtbetrag 1.234,56 EUR einschließlich Steuer"_s,
             u"Zahlbar innerhalb von vierzehn Tagen ohne Abzug"_s};
 }
 
@@ -136,8 +137,8 @@ inline QByteArray imageOnlyPdf(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(Dpi);
-    writer.setPageSize(QPageSize(QSizeF(image.width() * 25.4 / Dpi, image.height() * 25.4 / Dpi),
-                                 QPageSize::Millimeter));
+    writer.setPageSize(
+        QPageSize(QSizeF(image.width() * 25.4 / Dpi, image.height() * 25.4 / Dpi), QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF());
     QPainter painter(&writer);
     painter.drawImage(QRect(QPoint(), image.size()), image);
@@ -166,7 +167,8 @@ inline double characterErrorRate(const QString &expected, const QString &recogni
         current[0] = i;
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const qsizetype substitution = previous[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[size_t(j)] = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution});
+            current[size_t(j)] =
+                std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution});
         }
         std::swap(previous, current);
     }

@@ -75,11 +75,13 @@ private Q_SLOTS:
 
         using testpages::Kind;
         QTest::newRow("German, clean PNG") << testpages::germanLines() << Kind::Clean << "png"_ba << 0.01;
-        QTest::newRow("English, image-only PDF") << testpages::englishLines() << Kind::Clean << "pdf"_ba << 0.01;
-        QTest::newRow("German, upside down") << testpages::germanLines() << Kind::UpsideDown << "png"_ba << 0.03;
+        QTest::newRow("English, image-only PDF")
+            << testpages::englishLines() << Kind::Clean << "pdf"_ba << 0.01;
+        QTest::newRow("German, upside down")
+            << testpages::germanLines() << Kind::UpsideDown << "png"_ba << 0.03;
         QTest::newRow("English, noisy") << testpages::englishLines() << Kind::Noisy << "png"_ba << 0.03;
-        QTest::newRow("German, photo at 3 degrees") << testpages::germanLines() << Kind::Tilted << "jpg"_ba
-                                                    << 0.03;
+        QTest::newRow("German, photo at 3 degrees")
+            << testpages::germanLines() << Kind::Tilted << "jpg"_ba << 0.03;
         QTest::newRow("two lines, photo at 3 degrees")
             << testpages::englishLines().mid(0, 2) << Kind::Tilted << "jpg"_ba << 0.03;
     }
@@ -125,8 +127,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("reason");
 
-        const QByteArray png = testpages::encoded(testpages::page(testpages::englishLines(), testpages::Kind::Clean),
-                                                  "png");
+        const QByteArray png =
+            testpages::encoded(testpages::page(testpages::englishLines(), testpages::Kind::Clean), "png");
         QTest::newRow("empty image") << QByteArray() << u"png"_s << u"cannot be read"_s;
         QTest::newRow("0 x 0 pixels") << pngClaiming(0, 0) << u"png"_s << u"cannot be read"_s;
         QTest::newRow("100,000 x 100,000 pixels claimed")
@@ -141,7 +143,8 @@ private Q_SLOTS:
         QFETCH(QString, extension);
         QFETCH(QString, reason);
 
-        const RecognizedFile result = vellora::recognition::recognizeFile(bytes, extension, *m_recognizer, never);
+        const RecognizedFile result =
+            vellora::recognition::recognizeFile(bytes, extension, *m_recognizer, never);
         QCOMPARE(result.outcome, Outcome::Unreadable);
         QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     }
