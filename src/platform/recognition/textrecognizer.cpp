@@ -10,6 +10,7 @@
 #include <tesseract/pageiterator.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,41 @@ constexpr int OrientationProbeLines = 3;
 // is not turned by chance.
 constexpr int OrientationMargin = 10;
 
+// How far the paper's brightness may vary across the page before it counts as unevenly lit.
+constexpr int MaxEvenLightRange = 24;
+
+// Whether the paper is much brighter in some parts of the page than in others, as in a photo: the
+// brightness of the paper (the 90th percentile of a block's pixels, past the text) is compared
+// across 4 × 4 blocks.
+bool isUnevenlyLit(const QImage &gray)
+{
+    constexpr int Blocks = 4;
+    constexpr int Step = 4;
+    int brightest = 0;
+    int darkest = 255;
+    for (int by = 0; by < Blocks; ++by) {
+        for (int bx = 0; bx < Blocks; ++bx) {
+            std::array<int, 256> histogram{};
+            int count = 0;
+            for (int y = by * gray.height() / Blocks; y < (by + 1) * gray.height() / Blocks; y += Step) {
+                const uchar *row = gray.constScanLine(y);
+                for (int x = bx * gray.width() / Blocks; x < (bx + 1) * gray.width() / Blocks; x += Step) {
+                    ++histogram[row[x]];
+                    ++count;
+                }
+            }
+            if (count == 0)
+                continue;
+            int level = 0;
+            for (int seen = 0; level < 255 && seen + histogram[size_t(level)] < count * 9 / 10; ++level)
+                seen += histogram[size_t(level)];
+            brightest = std::max(brightest, level);
+            darkest = std::min(darkest, level);
+        }
+    }
+    return brightest - darkest > MaxEvenLightRange;
+}
+
 std::unique_ptr<tesseract::TessBaseAPI> loadedEngine(const QString &languages, tesseract::PageSegMode mode)
 {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
@@ -36,9 +72,6 @@ std::unique_ptr<tesseract::TessBaseAPI> loadedEngine(const QString &languages, t
     if (engine->Init(folder.constData(), languages.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) != 0)
         return nullptr;
     engine->SetPageSegMode(mode);
-    // Sauvola's local threshold: photos are lit unevenly, which a threshold for the whole page
-    // turns into black areas or lost strokes.
-    engine->SetVariable("thresholding_method", "2");
     return engine;
 }
 
@@ -132,6 +165,10 @@ QString TextRecognizer::recognizePage(const QImage &page, const CancelCheck &can
     if (page.isNull() || cancelled())
         return {};
     const QImage gray = upright(page.convertToFormat(QImage::Format_Grayscale8));
+    // Unevenly lit pages get Sauvola's threshold, which follows the light from place to place; one
+    // threshold for the whole page would blacken their dark parts or lose strokes in the bright
+    // ones. On evenly lit pages Otsu's is better: it does not turn specks of dust into marks.
+    m_text->SetVariable("thresholding_method", isUnevenlyLit(gray) ? "2" : "0");
     setPage(*m_text, gray);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = askCancel;
