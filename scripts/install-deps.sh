@@ -12,6 +12,8 @@ packages=(
     # scanners (SANE with its test backend and scanimage) and text recognition with the German
     # and English language data
     libsane-dev libsane1 sane-utils libtesseract-dev tesseract-ocr tesseract-ocr-deu tesseract-ocr-eng
+    # TIFF and WebP pages for text recognition
+    qt6-image-formats-plugins
     # run time: a font for text layout without a desktop, file types and their icons, SVG icons,
     # the X11 platform plugin
     fonts-dejavu-core shared-mime-info adwaita-icon-theme hicolor-icon-theme libqt6svg6

@@ -33,6 +33,8 @@ std::span<const Command> recordCommands();
 std::span<const Command> searchCommands();
 // The one that prints the audit log.
 std::span<const Command> logPdfCommands();
+// The one that recognises the text of scans and photos.
+std::span<const Command> recognitionCommands();
 
 // Prints a message on standard error, in plain words.
 void printError(const QString &message);

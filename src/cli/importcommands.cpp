@@ -4,9 +4,11 @@
 #include "cli/command.h"
 #include "cli/commandparser.h"
 #include "cli/itemresolver.h"
+#include "cli/recognitionrun.h"
 #include "cli/recordoptions.h"
 
 #include "manage/mainview.h"
+#include "manage/textrecognitionqueue.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
@@ -23,6 +25,9 @@ namespace {
 struct ImportOptions : RecordOptions
 {
     QCommandLineOption group{u"group"_s, u"The group to import into (identifier or title)."_s, u"NAME"_s};
+    QCommandLineOption ocr{u"ocr"_s, u"Recognise the text of scans and photos even where the archive "
+                                     u"switches recognition off."_s};
+    QCommandLineOption noOcr{u"no-ocr"_s, u"Leave the text of scans and photos unread for now."_s};
 };
 
 // Fills the add-document sheet from the options, as a user would, and closes it.
@@ -56,10 +61,16 @@ int runImport(const QStringList &arguments)
                           u"PATH FILE..."_s, u"The archive and the files to archive."_s);
     const ImportOptions options;
     command.parser().addOption(options.group);
+    command.parser().addOption(options.ocr);
+    command.parser().addOption(options.noOcr);
     options.addTo(command.parser());
     const std::optional<QStringList> positional = command.parse(arguments, 2, -1);
     if (!positional || command.helpShown())
         return positional ? exitSuccess : exitUsage;
+    if (command.parser().isSet(options.ocr) && command.parser().isSet(options.noOcr)) {
+        printError(u"--ocr and --no-ocr exclude each other."_s);
+        return exitUsage;
+    }
 
     const QString path = positional->constFirst();
     const QStringList files = positional->mid(1);
@@ -116,6 +127,11 @@ int runImport(const QStringList &arguments)
 
     CliMainViewUi ui(group);
     MainView mainView(document, ui);
+    TextRecognitionQueue &recognition = mainView.textRecognition();
+    recognition.setAutomatic(command.parser().isSet(options.noOcr) ? TextRecognitionQueue::Automatic::Never
+                             : command.parser().isSet(options.ocr)
+                                 ? TextRecognitionQueue::Automatic::Always
+                                 : TextRecognitionQueue::Automatic::AsArchiveSays);
     QElapsedTimer timer;
     timer.start();
     if (folderGroup)
@@ -148,6 +164,13 @@ int runImport(const QStringList &arguments)
         printError(u"Nothing was archived: %1"_s.arg(ui.problems().join(u"; "_s)));
         status = exitFailure;
     }
+    // The text of what was archived is read before the archive is closed and saved with it.
+    const RecognitionTally recognised = waitForRecognition(recognition);
+    if (!recognition.lastError().isEmpty())
+        printError(recognition.lastError());
+    else if (recognised.withText + recognised.withoutText + recognised.unreadable > 0)
+        report += u"Recognised text in %1 of %2 files\n"_s.arg(recognised.withText)
+                      .arg(recognised.withText + recognised.withoutText + recognised.unreadable);
     if (timer.elapsed() > 1000)
         std::fprintf(stderr, "%lld files in %.1f s\n",
                      qlonglong(folderGroup ? mainView.batchArrayCount() : files.size()),
@@ -164,9 +187,10 @@ constexpr Command commands[] = {
     {"import"_L1,
      "import PATH FILE...|FOLDER [--group NAME] [--title T] [--slip S] [--tags a,b] [--comment C] [--color "
      "N] "
-     "[--lock|--no-lock]"_L1,
+     "[--lock|--no-lock] [--ocr|--no-ocr]"_L1,
      "Archives files into a group; several files are one batch. A single FOLDER becomes a new group named "
-     "after it, holding the files of its own level."_L1,
+     "after it, holding the files of its own level. The text of scans and photos is recognised unless "
+     "the archive or --no-ocr says otherwise."_L1,
      runImport},
 };
 

@@ -10,8 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::span<const Command> commandLists[] = {archiveCommands(), importCommands(), groupCommands(),
-                                                 recordCommands(),  searchCommands(), logPdfCommands()};
+const std::span<const Command> commandLists[] = {archiveCommands(),    importCommands(), groupCommands(),
+                                                 recordCommands(),     searchCommands(), logPdfCommands(),
+                                                 recognitionCommands()};
 
 void printUsage(FILE *stream)
 {

@@ -1,6 +1,7 @@
 // The first set-up of a new archive.
 #include "manage/mainview.h"
 #include "manage/mainviewui.h"
+#include "manage/textrecognitionqueue.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
 #include "platform/system/delays.h"
@@ -12,6 +13,9 @@ using namespace std::chrono_literals;
 
 void MainView::mainViewDidLoad()
 {
+    // What was still unread when the archive was last closed is read now.
+    m_recognition->setAutomatic(TextRecognitionQueue::Automatic::AsArchiveSays);
+    m_recognition->queuePending();
     if (m_document.preferences()->isSetupDone())
         return;
     QTimer::singleShot(scaledDelay(360ms), this, [this] { m_ui.focusContainerTitle(); });

@@ -3,6 +3,7 @@
 #include "localize/localizedstring.h"
 #include "manage/exportrunner.h"
 #include "manage/mainviewui.h"
+#include "manage/textrecognitionqueue.h"
 #include "model/velloragroup.h"
 #include "model/vellorapreferences.h"
 #include "package/document.h"
@@ -15,7 +16,11 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 MainView::MainView(Document &document, MainViewUi &ui, QObject *parent)
-    : QObject(parent), m_document(document), m_ui(ui), m_summaryBuilder(exportSummaryPDF)
+    : QObject(parent)
+    , m_document(document)
+    , m_ui(ui)
+    , m_summaryBuilder(exportSummaryPDF)
+    , m_recognition(new TextRecognitionQueue(document, this))
 {}
 
 MainView::~MainView()
@@ -74,4 +79,6 @@ void MainView::appendToCurrentGroup(const VelloraDocumentList &records)
         return;
     group->setDocuments(group->documents() + records);
     Q_EMIT documentCountChanged(group);
+    // Imported files lie in the saved package by now, where recognition reads them.
+    m_recognition->queuePending(records);
 }

@@ -13,6 +13,7 @@
 class Document;
 class ExportRunner;
 class MainViewUi;
+class TextRecognitionQueue;
 struct ExportOutcome;
 struct GroupsDrop;
 
@@ -67,6 +68,10 @@ public:
     void cancelBatchImport();
 
     std::shared_ptr<VelloraGroup> currentGroup() const;
+
+    // Reads the text of scans and photos in the background after the archive opens and after each
+    // import is saved, once passes are allowed to start by themselves.
+    TextRecognitionQueue &textRecognition() { return *m_recognition; }
 
     // Groups: made by hand in the group sheet, or from a folder whose files become a batch (from
     // the open panel, or a folder dropped on the groups list); edited, deleted and reordered.
@@ -194,4 +199,5 @@ private:
     SummaryBuilder m_summaryBuilder;
     ExportRunner *m_exportRunner = nullptr;
     std::shared_ptr<BatchBuild> m_batchBuild;
+    TextRecognitionQueue *m_recognition;
 };

@@ -67,4 +67,9 @@ QVariant emptyLogs()
     return QVariant::fromValue(VelloraLogObjectList());
 }
 
+QVariant absent()
+{
+    return {};
+}
+
 } // namespace initial

@@ -20,5 +20,8 @@ QVariant noColor();
 QVariant emptyGroups();
 QVariant emptyDocuments();
 QVariant emptyLogs();
+// No value: the field is not archived until it is set, so that readers that do not know it see
+// archives as before.
+QVariant absent();
 
 } // namespace initial

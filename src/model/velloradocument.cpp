@@ -36,6 +36,7 @@ constexpr FieldSpec documentFields[] = {
     {u"isLocked", FieldKind::Number, initial::no},
     {u"tags", FieldKind::TextList, initial::emptyTextList},
     {u"properties", FieldKind::Dictionary, initial::emptyDictionary},
+    {u"textRecognition", FieldKind::Number, initial::absent},
 };
 static_assert(std::size(documentFields) == VelloraDocument::FieldCount);
 

@@ -49,6 +49,7 @@ public:
         IsLocked,
         Tags,
         Properties,
+        TextRecognition,
         FieldCount
     };
 
@@ -98,6 +99,10 @@ public:
     void setIsLocked(bool locked) { setFieldValue(IsLocked, locked); }
     QStringList tags() const { return fieldValue(Tags).toStringList(); }
     void setTags(const QStringList &tags) { setFieldValue(Tags, tags); }
+    // Where the record's text came from: absent while recognition never ran on it.
+    enum class Recognition : qint64 { NotRun = 0, Recognized = 1, NothingFound = 2 };
+    Recognition textRecognition() const { return Recognition(integerField(TextRecognition)); }
+    void setTextRecognition(Recognition state) { setFieldValue(TextRecognition, qint64(state)); }
 
     // Locked itself or through its group.
     bool isFileLocked() const;

@@ -29,6 +29,8 @@ constexpr FieldSpec preferenceFields[] = {
     {u"sortKind", FieldKind::Number, initial::zero},
     {u"validationPosssible", FieldKind::Number, initial::no},
     {u"properties", FieldKind::Dictionary, initial::emptyDictionary},
+    {u"textRecognitionOff", FieldKind::Number, initial::absent},
+    {u"recognitionLanguages", FieldKind::Text, initial::absent},
 };
 static_assert(std::size(preferenceFields) == VelloraPreferences::FieldCount);
 

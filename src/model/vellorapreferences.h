@@ -30,6 +30,8 @@ public:
         SortKind,
         ValidationPosssible,
         Properties,
+        TextRecognitionOff,
+        RecognitionLanguages,
         FieldCount
     };
 
@@ -68,4 +70,10 @@ public:
     void setSortKind(bool ascending) { setFieldValue(SortKind, qint64(ascending)); }
     bool validationPosssible() const { return booleanField(ValidationPosssible); }
     void setValidationPosssible(bool possible) { setFieldValue(ValidationPosssible, possible); }
+    // Recognition is on unless switched off, also in archives from before it existed.
+    bool textRecognitionOff() const { return booleanField(TextRecognitionOff); }
+    void setTextRecognitionOff(bool off) { setFieldValue(TextRecognitionOff, off); }
+    // The languages recognised, such as "deu+eng"; empty for the default ones.
+    QString recognitionLanguages() const { return textField(RecognitionLanguages); }
+    void setRecognitionLanguages(const QString &languages) { setFieldValue(RecognitionLanguages, languages); }
 };

@@ -52,14 +52,14 @@ private Q_SLOTS:
                                    << QStringList{u"uniqueID"_s,       u"creationDate"_s, u"logKind"_s,
                                                   u"objectUniqueID"_s, u"logText"_s,      u"properties"_s};
         QTest::newRow("record") << u"VelloraDocument"_s
-                                << QStringList{u"uniqueID"_s,         u"creationDate"_s,  u"fileDate"_s,
-                                               u"modificationDate"_s, u"string"_s,        u"path"_s,
-                                               u"iconPath"_s,         u"name"_s,          u"title"_s,
-                                               u"extension"_s,        u"fileKind"_s,      u"fileType"_s,
-                                               u"slipNumber"_s,       u"contentString"_s, u"fileSize"_s,
-                                               u"comment"_s,          u"note"_s,          u"dateAdded"_s,
-                                               u"documentColorTag"_s, u"isLocked"_s,      u"tags"_s,
-                                               u"properties"_s};
+                                << QStringList{u"uniqueID"_s,         u"creationDate"_s,   u"fileDate"_s,
+                                               u"modificationDate"_s, u"string"_s,         u"path"_s,
+                                               u"iconPath"_s,         u"name"_s,           u"title"_s,
+                                               u"extension"_s,        u"fileKind"_s,       u"fileType"_s,
+                                               u"slipNumber"_s,       u"contentString"_s,  u"fileSize"_s,
+                                               u"comment"_s,          u"note"_s,           u"dateAdded"_s,
+                                               u"documentColorTag"_s, u"isLocked"_s,       u"tags"_s,
+                                               u"properties"_s,       u"textRecognition"_s};
         QTest::newRow("settings") << u"VelloraPreferences"_s
                                   << QStringList{u"uniqueID"_s,
                                                  u"creationDate"_s,
@@ -82,7 +82,9 @@ private Q_SLOTS:
                                                  u"sortOrder"_s,
                                                  u"sortKind"_s,
                                                  u"validationPosssible"_s,
-                                                 u"properties"_s};
+                                                 u"properties"_s,
+                                                 u"textRecognitionOff"_s,
+                                                 u"recognitionLanguages"_s};
     }
 
     void fieldsInArchiveOrder()
