@@ -10,6 +10,7 @@
 
 class ApplicationController;
 class ArchiveActions;
+class ArchivePopovers;
 class Document;
 class MainView;
 class MainViewWidget;
@@ -31,6 +32,7 @@ public:
     MainView *mainView() const { return m_mainView.get(); }
     MainViewWidget *mainViewWidget() const { return m_mainViewWidget; }
     ArchiveActions &actions() const { return *m_actions; }
+    ArchivePopovers &popovers() const { return *m_popovers; }
 
     // The window's set-up: the archive's own, then the welcome phase and the main view.
     void start();
@@ -78,6 +80,8 @@ private:
     void saveGeometryForArchive();
     void fillRecentMenu();
     void fillMoveToGroupMenu();
+    // The control a popover opened by the action points at: its tool bar button, or the window.
+    QWidget &popoverAnchor(const QString &action) const;
 
     std::unique_ptr<Document> m_document;
     ApplicationController &m_application;
@@ -92,4 +96,5 @@ private:
     CloseState m_closeState = CloseState::Open;
     // The last save panel was closed without a location (or refused an existing one).
     bool m_savePanelCancelled = false;
+    std::unique_ptr<ArchivePopovers> m_popovers;
 };

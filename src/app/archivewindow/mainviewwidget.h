@@ -41,6 +41,8 @@ public:
     QTableView *groupsView() const { return m_groupsView; }
     QTableView *documentsView() const { return m_documentsView; }
     bool isBusy() const;
+    // The Cancel button of the busy view, for work other than the main view's own exports.
+    QPushButton *busyCancelButton() const { return m_busyCancel; }
 
     // MainViewUi
     int runAlert(const AlertRequest &alert) override;

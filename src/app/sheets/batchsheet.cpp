@@ -4,6 +4,7 @@
 #include "app/common/widgetlocalization.h"
 #include "localize/localizedstring.h"
 #include "manage/mainview.h"
+#include "values/helptext.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,6 +18,7 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
     : Sheet(parent, true)
 {
     setObjectName(u"batchSheet"_s);
+    addHelpButton(BatchHelpTag);
     setWindowTitle(fields.batchSheetTitle);
 
     auto *color = new ColorTagBox(this);
