@@ -2,8 +2,8 @@
 
 #include <QFrame>
 
-// A popover: a small window beside the control that opened it, closed by Escape or by a click
-// anywhere outside it. Shown through its window's PopoverHost.
+// The content of a popover: shown by its window's PopoverHost in a small window beside the
+// control that opened it, which Escape or a click anywhere outside closes.
 class Popover : public QFrame
 {
     Q_OBJECT
@@ -15,9 +15,6 @@ public:
     virtual void popoverViewActions() {}
 
 Q_SIGNALS:
+    // The popover left the screen (closed, or replaced by another).
     void closed();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 };

@@ -4,10 +4,60 @@
 #include "values/popoverplacement.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
-#include <QWidget>
+#include <QVBoxLayout>
 
-PopoverHost::PopoverHost(QWidget &window) : QObject(&window) {}
+#include <functional>
+
+namespace {
+
+// The popup window: Escape closes it, and its owner hears when it has gone.
+class PopoverFrame final : public QFrame
+{
+public:
+    PopoverFrame(QWidget *parent, std::function<void()> hidden)
+        : QFrame(parent, Qt::Popup), m_hidden(std::move(hidden))
+    {
+        setObjectName(QStringLiteral("popoverFrame"));
+        setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        QFrame::hideEvent(event);
+        m_hidden();
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+
+} // namespace
+
+PopoverHost::PopoverHost(QWidget &window) : QObject(&window), m_window(window)
+{
+    m_frame = new PopoverFrame(&window, [this] { frameHidden(); });
+}
+
+PopoverHost::~PopoverHost()
+{
+    // A kept popover belongs to whoever keeps it, not to the popup window.
+    if (m_current && m_lifetime == Lifetime::Kept)
+        m_current->setParent(nullptr);
+}
 
 PopoverHost &PopoverHost::forWidget(QWidget &widget)
 {
@@ -21,33 +71,35 @@ PopoverHost &PopoverHost::forWidget(QWidget &widget)
 
 void PopoverHost::show(Popover *popover, QWidget *anchor, Lifetime lifetime)
 {
-    if (m_current && m_current != popover)
-        close();
-    m_current = popover;
+    if (m_current != popover) {
+        release();
+        m_current = popover;
+        m_lifetime = lifetime;
+        popover->setParent(m_frame);
+        m_frame->layout()->addWidget(popover);
+        popover->show();
+    }
     m_anchor = anchor;
-    disconnect(popover, &Popover::closed, this, nullptr);
-    connect(popover, &Popover::closed, this, [this, popover, lifetime] { popoverClosed(popover, lifetime); });
-
-    popover->adjustSize();
+    // The size with the frame's border, before the window is shown.
+    m_frame->ensurePolished();
+    m_frame->layout()->activate();
+    const QSize size = m_frame->sizeHint();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    popover->move(popoverPosition(anchorRect, popover->size(), screen->availableGeometry()));
-    popover->show();
-    popover->activateWindow();
+    // The geometry of the popup itself: a window manager's decoration does not apply to it.
+    m_frame->setGeometry(QRect(popoverPosition(anchorRect, size, screen->availableGeometry()), size));
+    m_frame->show();
     popover->popoverViewActions();
 }
 
 void PopoverHost::close()
 {
-    if (m_current)
-        m_current->close();
+    m_frame->close();
 }
 
-void PopoverHost::popoverClosed(Popover *popover, Lifetime lifetime)
+void PopoverHost::frameHidden()
 {
-    if (m_current != popover)
-        return;
-    m_current = nullptr;
+    release();
     if (m_anchor && m_anchor->isVisible()) {
         if (m_anchor->focusPolicy() != Qt::NoFocus)
             m_anchor->setFocus(Qt::PopupFocusReason);
@@ -55,6 +107,21 @@ void PopoverHost::popoverClosed(Popover *popover, Lifetime lifetime)
             m_anchor->activateWindow();
     }
     m_anchor = nullptr;
-    if (lifetime == Lifetime::MadeAnew)
+}
+
+void PopoverHost::release()
+{
+    Popover *popover = m_current;
+    if (!popover)
+        return;
+    m_current = nullptr;
+    popover->hide();
+    m_frame->layout()->removeWidget(popover);
+    if (m_lifetime == Lifetime::MadeAnew) {
         popover->deleteLater();
+    } else {
+        // Kept out of sight under the window until it is shown again.
+        popover->setParent(&m_window);
+    }
+    Q_EMIT popover->closed();
 }

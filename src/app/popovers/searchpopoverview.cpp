@@ -96,7 +96,7 @@ SearchPopoverView::SearchPopoverView(SearchPopover &logic, MainView &mainView, Q
     connect(m_end, &QDateEdit::dateChanged, this, &SearchPopoverView::search);
     connect(m_kind, &QCheckBox::toggled, this, &SearchPopoverView::search);
     connect(m_kinds, &QComboBox::currentIndexChanged, this, &SearchPopoverView::search);
-    connect(m_results->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_results->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SearchPopoverView::resultSelected);
     connect(m_results, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_search.setSelectedResult(m_model->recordAt(index.row()));
