@@ -170,7 +170,9 @@ void SearchPopoverView::showFilters()
         m_kinds->clear();
         m_kinds->addItems(kinds);
     }
-    m_kinds->setCurrentIndex(int(m_search.selectedFileKindIndex()));
+    // Before a kind was chosen the first one stands ready for the kind filter.
+    const qsizetype kindIndex = m_search.selectedFileKindIndex();
+    m_kinds->setCurrentIndex(kindIndex >= 0 && kindIndex < kinds.size() ? int(kindIndex) : 0);
     m_showing = false;
 }
 

@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(500, &app, [&] {
             const std::initializer_list<void (*)(Shooter &, ArchiveWindow &, Document &)> scenes = {
                 shootMainWindow,
+                shootPopovers,
             };
             for (const auto scene : scenes)
                 scene(shooter, *window, *document);

@@ -7,3 +7,4 @@ class Document;
 class Shooter;
 
 void shootMainWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
+void shootPopovers(Shooter &shooter, ArchiveWindow &window, Document &document);
