@@ -7,6 +7,7 @@
 #include "app/popovers/archiveinfopopover.h"
 #include "app/popovers/archivepopovers.h"
 #include "app/popovers/helpbutton.h"
+#include "app/popovers/hintlineedit.h"
 #include "app/popovers/messagepopover.h"
 #include "app/popovers/popoverhost.h"
 #include "app/popovers/searchpopoverview.h"
@@ -19,6 +20,7 @@
 #include "manage/searchresultsmodel.h"
 #include "model/vellorapreferences.h"
 #include "platform/system/desktopservices.h"
+#include "platform/system/usersettings.h"
 #include "shell/applicationcontroller.h"
 #include "values/helptext.h"
 #include "values/styledtext.h"
@@ -236,6 +238,42 @@ private Q_SLOTS:
         QCOMPARE(popover->size(), messagePopoverContentSize(textHeight, helpPopoverMaxWidth).toSize());
         QCOMPARE(popover->width(), 630);
         QCOMPARE(popover->textView()->geometry().topLeft(), QPoint(15, 15));
+    }
+
+    // A hinted field shows its mark and, on a click, its hint beside the mark; the application
+    // setting turns both off.
+    void hintField_data()
+    {
+        QTest::addColumn<bool>("disabled");
+        QTest::newRow("hints on") << false;
+        QTest::newRow("hints off") << true;
+    }
+    void hintField()
+    {
+        QFETCH(bool, disabled);
+        userSettings()->setValue(u"prefs_DisableHelpLinks"_s, disabled);
+        QWidget window;
+        auto *field = new HintLineEdit(&window);
+        field->setHint(u"Info_Default"_s, {true, true, false});
+        field->setGeometry(10, 10, 300, 24);
+        window.resize(340, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(field->iconOpacity().has_value(), !disabled);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(50, 12));
+        auto *popover = qobject_cast<MessagePopover *>(PopoverHost::forWidget(window).current());
+        userSettings()->remove(u"prefs_DisableHelpLinks"_s);
+        if (disabled) {
+            QVERIFY(!popover);
+            return;
+        }
+        QVERIFY(popover);
+        QCOMPARE(popover->width(), 259);
+        QCOMPARE(popover->palette().color(QPalette::Window), QColor::fromRgbF(0.931f, 0.931f, 0.931f));
+        // Beside the mark at the field's right end.
+        const QRect frame = popover->window()->geometry();
+        const QPoint tip = field->mapToGlobal(field->tipRect().topLeft());
+        QCOMPARE(frame.x() + frame.width() / 2, tip.x() + 8);
     }
 
     // The verdict of the verification that starts with the popover, and what the archive's

@@ -69,7 +69,7 @@ PopoverHost &PopoverHost::forWidget(QWidget &widget)
     return *new PopoverHost(*window);
 }
 
-void PopoverHost::show(Popover *popover, QWidget *anchor, Lifetime lifetime)
+void PopoverHost::show(Popover *popover, QWidget *anchor, Lifetime lifetime, const QRect &anchorRect)
 {
     if (m_current != popover) {
         release();
@@ -84,10 +84,11 @@ void PopoverHost::show(Popover *popover, QWidget *anchor, Lifetime lifetime)
     m_frame->ensurePolished();
     m_frame->layout()->activate();
     const QSize size = m_frame->sizeHint();
-    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QRect local = anchorRect.isValid() ? anchorRect : anchor->rect();
+    const QRect globalAnchor(anchor->mapToGlobal(local.topLeft()), local.size());
     const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     // The geometry of the popup itself: a window manager's decoration does not apply to it.
-    m_frame->setGeometry(QRect(popoverPosition(anchorRect, size, screen->availableGeometry()), size));
+    m_frame->setGeometry(QRect(popoverPosition(globalAnchor, size, screen->availableGeometry()), size));
     m_frame->show();
     popover->popoverViewActions();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class Popover;
 class QFrame;
@@ -26,7 +27,8 @@ public:
     // sheet is shown on. Made on first use.
     static PopoverHost &forWidget(QWidget &widget);
 
-    void show(Popover *popover, QWidget *anchor, Lifetime lifetime);
+    // Beside `anchorRect` of the anchor (in its coordinates), or beside the whole anchor.
+    void show(Popover *popover, QWidget *anchor, Lifetime lifetime, const QRect &anchorRect = {});
     void close();
     Popover *current() const { return m_current; }
 
