@@ -153,12 +153,18 @@ class TestPopovers : public QObject
 {
     Q_OBJECT
 
+    // For the tables whose rows only look: one archive, opened afresh by each row.
+    std::unique_ptr<ArchiveOnDisk> m_shared;
+
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("VELLORA_TIME_SCALE", "0.01");
         QStandardPaths::setTestModeEnabled(true);
+        m_shared = std::make_unique<ArchiveOnDisk>();
     }
+
+    void cleanupTestCase() { m_shared.reset(); }
 
     void cleanup()
     {
@@ -377,8 +383,7 @@ private Q_SLOTS:
     {
         QFETCH(int, order);
         QFETCH(bool, ascending);
-        ArchiveOnDisk disk;
-        OpenWindow open(disk.path);
+        OpenWindow open(m_shared->path);
         QVERIFY(open.window);
         Document &document = open.window->document();
         // Start from the other end of the table, so that every row changes something.
@@ -471,8 +476,7 @@ private Q_SLOTS:
         QFETCH(QDate, end);
         QFETCH(QString, kind);
         QFETCH(QStringList, titles);
-        ArchiveOnDisk disk;
-        OpenWindow open(disk.path);
+        OpenWindow open(m_shared->path);
         QVERIFY(open.window);
         SearchPopoverView *search = open.openSearch();
         QVERIFY(search);
