@@ -64,15 +64,11 @@ QString dateText(const DateTextFormatter &formatter, const QVariant &date)
     return date.isValid() ? formatter.format(date.value<Date>()) : objectDescription(QVariant());
 }
 
-// One line per opening that found the seal broken, whatever verdict the controller holds: the
-// evidence of a change outside the program outlives the saves that sealed the archive anew.
 QString sealMismatchFacts(const QList<SealMismatch> &mismatches)
 {
-    const DateTextFormatter dates = Document::shortDateFormatter();
     QString lines;
-    for (const SealMismatch &mismatch : mismatches)
-        lines += u"\n%1: %2, %3"_s.arg(localizedString(u"LOG_DATABASE_SEAL_MISMATCH"_s),
-                                       dates.format(mismatch.date), mismatch.host);
+    for (const QString &line : sealMismatchLines(mismatches))
+        lines += u'\n' + line;
     return lines;
 }
 
@@ -151,50 +147,105 @@ std::unique_ptr<PrinterTextView> footer(const LogStyles &styles, const QString &
 
 } // namespace
 
-QByteArray completeLogPDF(const Document &document)
+QStringList sealMismatchLines(const QList<SealMismatch> &mismatches)
 {
-    const LogStyles styles;
+    const DateTextFormatter dates = Document::shortDateFormatter();
+    QStringList lines;
+    for (const SealMismatch &mismatch : mismatches)
+        lines << u"%1: %2, %3"_s.arg(localizedString(u"LOG_DATABASE_SEAL_MISMATCH"_s),
+                                     dates.format(mismatch.date), mismatch.host);
+    return lines;
+}
+
+LogSnapshot takeLogSnapshot(const Document &document)
+{
     const std::shared_ptr<VelloraContainer> container = document.container();
     const VelloraLogObjectList entries = container->logEntries();
-    const QString archiveTitle = objectDescription(container->value(u"containerTitle"));
     const DateTextFormatter mediumDates = Document::mediumDateFormatter();
-
-    PrinterDocument::ItemList items;
-    items.reserve(size_t(entries.size()) + 5);
-    items.push_back(item(localizedString(u"COMPLETE_LOG"_s), styles.title, 72));
+    LogSnapshot snapshot;
+    snapshot.archiveTitle = objectDescription(container->value(u"containerTitle"));
     const auto [earliest, latest] = logPeriod(entries);
-    items.push_back(item(u"%1 - %2"_s.arg(dateText(mediumDates, earliest), dateText(mediumDates, latest)),
-                         styles.period, 116, 3));
-    items.push_back(item(archiveTitle, styles.archiveTitle, 116, 36));
-    items.push_back(
-        item(u"%1: %2\n%3: %4"_s.arg(localizedString(u"LOG_DATABASE_CREATED"_s),
-                                     dateText(mediumDates, container->databaseObjectCreationDate()),
-                                     localizedString(u"LOG_DATABASE_STATE"_s), verdictText(document)) +
-                 sealMismatchFacts(document.sealMismatches()),
-             styles.archiveFacts, 116, 36));
+    snapshot.period = u"%1 - %2"_s.arg(dateText(mediumDates, earliest), dateText(mediumDates, latest));
+    snapshot.archiveFacts =
+        u"%1: %2\n%3: %4"_s.arg(localizedString(u"LOG_DATABASE_CREATED"_s),
+                                dateText(mediumDates, container->databaseObjectCreationDate()),
+                                localizedString(u"LOG_DATABASE_STATE"_s), verdictText(document)) +
+        sealMismatchFacts(document.sealMismatches());
+    snapshot.entries.reserve(entries.size());
+    for (const std::shared_ptr<VelloraLogObject> &entry : entries)
+        snapshot.entries.push_back({entry->objectUniqueID(), objectDescription(entry->value(u"logText"))});
+    snapshot.records = document.allDocuments();
+    return snapshot;
+}
+
+QByteArray completeLogPDF(const LogSnapshot &snapshot, const LogPDFProgress &progress,
+                          const std::atomic<bool> *cancelled)
+{
+    const auto report = [&progress](double fraction) {
+        if (progress)
+            progress(fraction);
+    };
+    const auto isCancelled = [cancelled] { return cancelled && cancelled->load(); };
+    const LogStyles styles;
+    PrinterDocument::ItemList items;
+    items.reserve(size_t(snapshot.entries.size()) + 5);
+    items.push_back(item(localizedString(u"COMPLETE_LOG"_s), styles.title, 72));
+    items.push_back(item(snapshot.period, styles.period, 116, 3));
+    items.push_back(item(snapshot.archiveTitle, styles.archiveTitle, 116, 36));
+    items.push_back(item(snapshot.archiveFacts, styles.archiveFacts, 116, 36));
     auto heading = item(localizedString(u"COMPLETE_LOG"_s), styles.heading, 72);
     heading->pageBreakBefore = true;
     heading->bottomMargin = 40;
     items.push_back(heading);
 
-    RecordStates states(document.allDocuments());
+    report(0.0);
+    RecordStates states(snapshot.records);
     const QString validMark = u"✓\t"_s + localizedString(u"LOG_ACTION_VALID"_s);
     const QString corruptedMark = u"✗\t"_s + localizedString(u"LOG_ACTION_CORRUPTED"_s);
-    for (const std::shared_ptr<VelloraLogObject> &entry : entries) {
-        const QString &mark = states.isCorrupted(entry->objectUniqueID()) ? corruptedMark : validMark;
-        items.push_back(item(mark + u'\n' + objectDescription(entry->value(u"logText")), styles.entry, 72));
+    const qsizetype entryCount = snapshot.entries.size();
+    for (qsizetype index = 0; index < entryCount; ++index) {
+        if (isCancelled())
+            return {};
+        const LogSnapshot::Entry &entry = snapshot.entries.at(index);
+        const QString &mark = states.isCorrupted(entry.recordID) ? corruptedMark : validMark;
+        items.push_back(item(mark + u'\n' + entry.text, styles.entry, 72));
+        // Reading the files and building the blocks is the first of the three shares of the
+        // work; the page layout and the rendering are the others.
+        if (index % 64 == 0)
+            report(logPDFEntriesShare * double(index) / double(entryCount));
     }
 
     PrinterDocument printout(std::move(items), 0);
     printout.setTopMargin(72);
     printout.setBottomMargin(60);
-    printout.setFooterView(footer(styles, archiveTitle));
-    return printout.plainPDFDocument();
+    printout.setFooterView(footer(styles, snapshot.archiveTitle));
+    report(logPDFEntriesShare);
+    printout.layout();
+    if (isCancelled())
+        return {};
+    const auto pageCount = double(printout.pages().size());
+    report(logPDFLayoutShare);
+    QByteArray pdf = printout.plainPDFDocument([&](qsizetype renderedPages) {
+        report(logPDFLayoutShare + (1.0 - logPDFLayoutShare) * double(renderedPages) / pageCount);
+    });
+    if (isCancelled())
+        return {};
+    report(1.0);
+    return pdf;
+}
+
+QByteArray completeLogPDF(const Document &document)
+{
+    return completeLogPDF(takeLogSnapshot(document));
 }
 
 LogExportResult exportLogAction(Document &document)
 {
-    const QByteArray pdf = completeLogPDF(document);
+    return saveLogPDF(document, completeLogPDF(document));
+}
+
+LogExportResult saveLogPDF(Document &document, const QByteArray &pdf)
+{
     DocumentUi *ui = document.ui();
     const QString title = localizedString(u"COMPLETE_LOG"_s);
     const std::optional<QString> location =

@@ -18,7 +18,16 @@ void SearchPopover::setSelectedResult(const std::shared_ptr<VelloraDocument> &re
 void SearchPopover::popoverViewActions(const SortDescriptor &sortDescriptor)
 {
     m_sortDescriptor = sortDescriptor;
+    sortContent();
     rearrangeObjects();
+}
+
+// The records are put in order once per showing and reset rather than once per search: the
+// filter keeps their order, and sorting is stable, so the results come out as if sorted after
+// filtering. A key press then costs the filter alone.
+void SearchPopover::sortContent()
+{
+    sortRecords(m_content, m_sortDescriptor);
 }
 
 void SearchPopover::resetArrayAndFilter()
@@ -31,6 +40,7 @@ void SearchPopover::applyReset()
     m_selectedResult = nullptr;
     m_selectedFileKindIndex = -1;
     m_content = m_document.allDocuments();
+    sortContent();
     m_fileKinds = m_document.allFileKinds();
     m_filterKind = false;
     m_filterPeriod = false;
@@ -85,7 +95,6 @@ bool SearchPopover::controlTextViewDoCommandBySelector(QStringView commandSelect
 void SearchPopover::rearrangeObjects()
 {
     m_arranged = m_filterPredicate ? m_filterPredicate->filter(m_content, m_foldedTexts) : m_content;
-    sortRecords(m_arranged, m_sortDescriptor);
     if (m_selectedResult && !m_arranged.contains(m_selectedResult))
         m_selectedResult = nullptr;
     Q_EMIT arrangedObjectsChanged();

@@ -71,6 +71,7 @@ Q_SIGNALS:
     void arrangedObjectsChanged();
 
 private:
+    void sortContent();
     void rearrangeObjects();
 
     Document &m_document;

@@ -88,8 +88,13 @@ void PrinterDocument::substituteVariables(const QVariantMap &variables)
 
 QByteArray PrinterDocument::plainPDFDocument()
 {
+    return plainPDFDocument({});
+}
+
+QByteArray PrinterDocument::plainPDFDocument(const std::function<void(qsizetype renderedPages)> &pageRendered)
+{
     layout();
-    return renderPDF(m_pages, m_pageSize);
+    return renderPDF(m_pages, m_pageSize, pageRendered);
 }
 
 QByteArray PrinterDocument::PDFDocument()

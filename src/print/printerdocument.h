@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     // Lays out if needed and renders every page on the calling thread; no pages give a PDF
     // without pages.
     [[nodiscard]] QByteArray plainPDFDocument();
+    // The same, calling `pageRendered` with the number of pages done after each page.
+    [[nodiscard]] QByteArray
+    plainPDFDocument(const std::function<void(qsizetype renderedPages)> &pageRendered);
 
     // The same, rendered on a worker thread while the calling thread keeps handling its events.
     // After each page the progress (which the renderer raises from its current value up to 1.0)

@@ -2,6 +2,7 @@
 #include "logarchivefixture.h"
 
 #include "integrity/logexport.h"
+#include "integrity/logexportrunner.h"
 #include "localize/localizedstring.h"
 #include "model/velloralogobject.h"
 #include "package/databasefile.h"
@@ -10,8 +11,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -172,6 +175,52 @@ private Q_SLOTS:
         }
         QVERIFY(texts.join(u' ').contains(now.left(now.indexOf(u' '))));
         QCOMPARE(marks(texts.join(QString())).size(), 40);
+    }
+
+    // The window builds the PDF on the runner's thread: the share done only grows and ends at
+    // 1.0, and the PDF is the one built on the calling thread; cancelled, it gives nothing.
+    void runnerBuildsOffTheCallingThread_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void runnerBuildsOffTheCallingThread()
+    {
+        QFETCH(bool, cancelled);
+        LogArchiveFixture archive;
+        const auto record = archive.addRecord(u"Beleg"_s);
+        const auto altered = archive.addRecord(u"Werkstatt"_s);
+        QVERIFY(archive.save());
+        for (int i = 0; i < 40; ++i)
+            archive.log(i == 7 ? *altered : *record);
+        QVERIFY(archive.alter(*altered));
+
+        LogExportRunner runner(takeLogSnapshot(archive.document));
+        QList<double> shares;
+        connect(&runner, &LogExportRunner::progressChanged, this, [&shares](double done) { shares << done; });
+        QSignalSpy finished(&runner, &LogExportRunner::finished);
+        if (cancelled)
+            runner.cancel();
+        runner.start();
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(finished.at(0).at(1).toBool(), cancelled);
+        const QByteArray bytes = finished.at(0).at(0).toByteArray();
+        if (cancelled) {
+            QVERIFY(bytes.isEmpty());
+            return;
+        }
+        QVERIFY(!shares.isEmpty());
+        QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+        QCOMPARE(shares.last(), 1.0);
+
+        const auto pdf = readPdf(bytes);
+        QVERIFY(pdf);
+        const int pages = pdf->numPages();
+        QCOMPARE(pages, readPdf(completeLogPDF(archive.document))->numPages());
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QVERIFY(pageText(*pdf, 1).contains(u"2/%1 | "_s.arg(pages)));
+        QCOMPARE(marks(pageTexts(*pdf).join(QString())), QString(7, u'✓') + u'✗' + QString(32, u'✓'));
     }
 
     void printedInTheLogFaces()

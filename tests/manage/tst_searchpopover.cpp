@@ -275,6 +275,24 @@ private Q_SLOTS:
             ordered.append(record->title());
         QCOMPARE(ordered,
                  (QStringList{u"Cafe\u0301 am Markt"_s, u"Hotel Köln"_s, u"Late"_s, u"Tankstelle"_s}));
+
+        // Narrowed and widened again, and after a reset, the results keep that order.
+        const auto titles = [&archive] {
+            QStringList shown;
+            for (const auto &record : archive.popover.arrangedObjects())
+                shown.append(record->title());
+            return shown;
+        };
+        archive.search(u"t"_s);
+        QStringList narrowed = titles();
+        QVERIFY(!narrowed.isEmpty());
+        QStringList inOrder = ordered;
+        inOrder.removeIf([&narrowed](const QString &title) { return !narrowed.contains(title); });
+        QCOMPARE(narrowed, inOrder);
+        archive.search(QString());
+        QCOMPARE(titles(), ordered);
+        archive.popover.applyReset();
+        QCOMPARE(titles(), ordered);
     }
 
     void choosingAResultShowsItInItsGroup()

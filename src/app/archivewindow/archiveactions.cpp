@@ -83,7 +83,17 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
         u"document-print-preview"_s)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
 
+    documents->addSeparator();
+    add(documents, u"showSearchPopover:"_s, localizationKey(u"MENU_SEARCH"), u"edit-find"_s)
+        ->setShortcuts(QKeySequence::Find);
+    add(documents, u"showSortOrderPopover:"_s, localizationKey(u"MENU_SORT_ORDER"),
+        u"view-sort-descending"_s);
+    add(file, u"showDocumentInfoPopover:"_s, localizationKey(u"MENU_ARCHIVE_INFO"), u"dialog-information"_s)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+
     QMenu *help = addMenu(u"helpMenu"_s, localizationKey(u"MENU_HELP"));
+    add(help, u"showInfoPopoverWithTag:"_s, localizationKey(u"MENU_HELP_POPOVER"), u"help-contextual"_s)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
     add(help, u"openManualWebsite:"_s, localizationKey(u"MENU_MANUAL"), u"help-contents"_s)
         ->setShortcuts(QKeySequence::HelpContents);
     add(help, u"openSupportWebsite:"_s, localizationKey(u"MENU_SUPPORT"), u"help-about"_s);
@@ -98,6 +108,13 @@ ArchiveActions::ArchiveActions(QMainWindow &window) : QObject(&window), m_window
                                 u"showScannerSheet:"_s, u"mainViewNewBatchDocumentsAction:"_s,
                                 u"mainViewEditDocumentAction:"_s, u"mainViewCreateFileCopyAction:"_s,
                                 u"mainViewQuickLookDocumentAction:"_s, u"mainViewExportGroupAction:"_s})
+        m_toolBar->addAction(m_actions.value(name));
+    // The popovers open beside their buttons, at the tool bar's far end.
+    auto *spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    for (const QString &name : {u"showSearchPopover:"_s, u"showSortOrderPopover:"_s,
+                                u"showDocumentInfoPopover:"_s, u"showInfoPopoverWithTag:"_s})
         m_toolBar->addAction(m_actions.value(name));
 }
 

@@ -8,6 +8,8 @@
 #include "app/common/widgetlocalization.h"
 #include "app/localizationeditor/localizationeditorwindow.h"
 #include "app/scanner/scannerwindow.h"
+#include "app/popovers/archivepopovers.h"
+#include "app/popovers/messagepopover.h"
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/commandtable.h"
@@ -23,6 +25,7 @@
 #include "shell/applicationcontroller.h"
 #include "shell/unsavedchanges.h"
 #include "shell/welcometiming.h"
+#include "values/helptext.h"
 #include "values/md5.h"
 
 #include <QAction>
@@ -119,6 +122,16 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
     connect(m_actions->action(u"showLocalizer:"_s), &QAction::triggered, &m_application,
             [] { LocalizationEditorWindow::showShared(); });
 
+    m_popovers = std::make_unique<ArchivePopovers>(*this);
+    connect(m_actions->action(u"showDocumentInfoPopover:"_s), &QAction::triggered, this,
+            [this] { m_popovers->showDocumentInfoPopover(popoverAnchor(u"showDocumentInfoPopover:"_s)); });
+    connect(m_actions->action(u"showSortOrderPopover:"_s), &QAction::triggered, this,
+            [this] { m_popovers->showSortOrderPopover(popoverAnchor(u"showSortOrderPopover:"_s)); });
+    connect(m_actions->action(u"showSearchPopover:"_s), &QAction::triggered, this,
+            [this] { m_popovers->showSearchPopover(popoverAnchor(u"showSearchPopover:"_s)); });
+    connect(m_actions->action(u"showInfoPopoverWithTag:"_s), &QAction::triggered, this,
+            [this] { showInfoWithTag(MainHelpTag, popoverAnchor(u"showInfoPopoverWithTag:"_s)); });
+
     m_docView = new QStackedWidget(this);
     m_docView->setObjectName(u"docView"_s);
     m_docView->addWidget(new QWidget(m_docView));
@@ -137,6 +150,8 @@ ArchiveWindow::ArchiveWindow(std::unique_ptr<Document> document, ApplicationCont
 
 ArchiveWindow::~ArchiveWindow()
 {
+    // A log build reads the archive's records; it ends before anything else goes.
+    m_popovers.reset();
     // The main view's logic and the archive go before the widgets they talk to.
     if (m_mainViewWidget)
         m_mainViewWidget->detach();
@@ -190,6 +205,7 @@ void ArchiveWindow::endWelcome()
     m_document->setMainViewLoaded(true);
     m_document->setSelectionIndex();
     m_mainView->mainViewDidLoad();
+    m_popovers->mainViewLoaded();
     updateActions();
     Q_EMIT mainViewLoaded();
 }
@@ -226,6 +242,8 @@ void ArchiveWindow::updateActions()
         isArchiveCommandEnabled(u"mainViewEditGroupAction:", *m_document, m_mainView.get());
     m_actions->action(u"moveGroupUp"_s)->setEnabled(groupSelected);
     m_actions->action(u"moveGroupDown"_s)->setEnabled(groupSelected);
+    m_actions->action(u"showSearchPopover:"_s)->setEnabled(m_mainView != nullptr);
+    m_actions->action(u"showSortOrderPopover:"_s)->setEnabled(m_mainView != nullptr);
     m_actions->moveToGroupMenu()->setEnabled(
         isArchiveCommandEnabled(u"mainViewEditDocumentAction:", *m_document, m_mainView.get()));
     m_actions->action(u"mainViewQuickLookDocumentAction:"_s)
@@ -265,6 +283,12 @@ void ArchiveWindow::showScannerSheet()
         });
     }
     m_scannerWindow->open(scannersheet::heading(*m_document));
+}
+
+QWidget &ArchiveWindow::popoverAnchor(const QString &action) const
+{
+    QWidget *button = m_actions->mainToolBar()->widgetForAction(m_actions->action(action));
+    return button && button->isVisible() ? *button : *m_docView;
 }
 
 void ArchiveWindow::fillMoveToGroupMenu()

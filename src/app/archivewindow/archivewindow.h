@@ -11,6 +11,7 @@
 
 class ApplicationController;
 class ArchiveActions;
+class ArchivePopovers;
 class Document;
 class MainView;
 class MainViewWidget;
@@ -36,6 +37,7 @@ public:
     // The archive's preferences window, made when it is first shown; nullptr until then.
     PreferencesWindow *preferencesWindow() const { return m_preferencesWindow; }
     void showPreferencesWindow();
+    ArchivePopovers &popovers() const { return *m_popovers; }
 
     // The window's set-up: the archive's own, then the welcome phase and the main view.
     void start();
@@ -86,6 +88,8 @@ private:
     void saveGeometryForArchive();
     void fillRecentMenu();
     void fillMoveToGroupMenu();
+    // The control a popover opened by the action points at: its tool bar button, or the window.
+    QWidget &popoverAnchor(const QString &action) const;
 
     std::unique_ptr<Document> m_document;
     ApplicationController &m_application;
@@ -102,4 +106,5 @@ private:
     CloseState m_closeState = CloseState::Open;
     // The last save panel was closed without a location (or refused an existing one).
     bool m_savePanelCancelled = false;
+    std::unique_ptr<ArchivePopovers> m_popovers;
 };

@@ -3,6 +3,7 @@
 #include "app/common/dialogpresenter.h"
 #include "app/common/widgetlocalization.h"
 #include "app/preview/previewpanel.h"
+#include "app/popovers/hintlineedit.h"
 #include "app/sheets/batchsheet.h"
 #include "app/sheets/documentsheet.h"
 #include "app/sheets/groupsheet.h"
@@ -72,7 +73,10 @@ MainViewWidget::MainViewWidget(QWidget *parent) : QWidget(parent)
     auto *setupLabel = new QLabel(m_setupBanner);
     setupLabel->setObjectName(u"setupLabel"_s);
     widgetlocalization::localize(*setupLabel, localizationKey(u"SETUP_TITLE_LABEL"));
-    m_containerTitle = new QLineEdit(m_setupBanner);
+    auto *containerTitle = new HintLineEdit(m_setupBanner);
+    // A faint mark invites the first look at what the title is for.
+    containerTitle->setHint(localizationKey(u"HINT_ARCHIVE_TITLE").toString(), {false, false, true});
+    m_containerTitle = containerTitle;
     m_containerTitle->setObjectName(u"containerTitleField"_s);
     setupLabel->setBuddy(m_containerTitle);
     auto *setupDone = new QPushButton(m_setupBanner);

@@ -47,6 +47,8 @@ public:
     // exists while an archive is attached.
     void generateQuickLook();
     PreviewPanel *previewPanel() const { return m_preview; }
+    // The Cancel button of the busy view, for work other than the main view's own exports.
+    QPushButton *busyCancelButton() const { return m_busyCancel; }
 
     // MainViewUi
     int runAlert(const AlertRequest &alert) override;

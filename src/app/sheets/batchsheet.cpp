@@ -5,6 +5,7 @@
 #include "localize/localizedstring.h"
 #include "localize/relocalization.h"
 #include "manage/mainview.h"
+#include "values/helptext.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -25,6 +26,7 @@ BatchSheet::BatchSheet(BatchFields &fields, TagField::Completions completions, Q
                        relocalization::setBaseText(*this, relocalization::stringKey,
                                                    localizationKey(u"NEW_BATCH_LABEL").toString()));
     });
+    addHelpButton(BatchHelpTag);
 
     auto *color = new ColorTagBox(this);
     color->setObjectName(u"batchColorField"_s);

@@ -6,6 +6,7 @@
 #include "localize/localizedstring.h"
 #include "model/velloradocument.h"
 #include "values/date.h"
+#include "values/helptext.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -20,6 +21,7 @@ DocumentSheet::DocumentSheet(const std::shared_ptr<VelloraDocument> &record, boo
     : Sheet(parent, offersCancel)
 {
     setObjectName(u"documentSheet"_s);
+    addHelpButton(DocumentHelpTag);
     widgetlocalization::localizeWindowTitle(*this, localizationKey(u"DOCUMENT_SHEET_TITLE"));
     const std::weak_ptr<VelloraDocument> weak = record;
     auto setField = [weak](QStringView key, const QVariant &value) {

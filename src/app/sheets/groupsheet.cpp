@@ -5,6 +5,7 @@
 #include "app/sheets/multilineedit.h"
 #include "localize/localizedstring.h"
 #include "model/velloragroup.h"
+#include "values/helptext.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,6 +18,7 @@ GroupSheet::GroupSheet(const std::shared_ptr<VelloraGroup> &group, bool offersCa
     : Sheet(parent, offersCancel)
 {
     setObjectName(u"groupSheet"_s);
+    addHelpButton(GroupHelpTag);
     widgetlocalization::localizeWindowTitle(*this, localizationKey(u"GROUP_SHEET_TITLE"));
     // The sheet holds the group only weakly: a group deleted meanwhile is simply not edited.
     const std::weak_ptr<VelloraGroup> weak = group;

@@ -1,6 +1,7 @@
 #include "app/sheets/sheet.h"
 
 #include "app/common/widgetlocalization.h"
+#include "app/popovers/helpbutton.h"
 #include "localize/localizedstring.h"
 
 #include <QDialogButtonBox>
@@ -17,7 +18,8 @@ Sheet::Sheet(QWidget *parent, bool offersCancel) : QDialog(parent), m_offersCanc
     m_form = new QFormLayout;
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     layout->addLayout(m_form);
-    auto *buttons = new QDialogButtonBox(this);
+    m_buttons = new QDialogButtonBox(this);
+    QDialogButtonBox *buttons = m_buttons;
     m_closeButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     m_closeButton->setObjectName(QStringLiteral("sheetCloseButton"));
     widgetlocalization::localize(*m_closeButton, localizationKey(u"SHEET_CLOSE_BUTTON"));
@@ -30,6 +32,11 @@ Sheet::Sheet(QWidget *parent, bool offersCancel) : QDialog(parent), m_offersCanc
         connect(m_cancelButton, &QPushButton::clicked, this, &Sheet::cancelRequested);
     }
     layout->addWidget(buttons);
+}
+
+void Sheet::addHelpButton(int tag)
+{
+    m_buttons->addButton(new HelpButton(tag, this), QDialogButtonBox::HelpRole);
 }
 
 void Sheet::addRow(QWidget *field, QStringView labelBase)

@@ -31,9 +31,12 @@ protected:
     QFormLayout *form() const { return m_form; }
     // A field with its translated label, which names it for screen readers too.
     void addRow(QWidget *field, QStringView labelBase);
+    // The help button for the sheet's help text (see helpKeyForTag).
+    void addHelpButton(int tag);
 
 private:
     QFormLayout *m_form = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
     QPushButton *m_closeButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_offersCancel = false;

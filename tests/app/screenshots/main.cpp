@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
                 shootLocalizationEditor,
                 shootPreview,
                 shootScannerWindow,
+                shootPopovers,
             };
             for (const auto scene : scenes)
                 scene(shooter, *window, *document);

@@ -14,3 +14,4 @@ void shootPreview(Shooter &shooter, ArchiveWindow &window, Document &document);
 void shootScannerWindow(Shooter &shooter, ArchiveWindow &window, Document &document);
 // The main view filled with groups and records, each sheet, the busy view and its progress bars.
 void shootMainView(Shooter &shooter, ArchiveWindow &window, Document &document);
+void shootPopovers(Shooter &shooter, ArchiveWindow &window, Document &document);

@@ -1,0 +1,3 @@
+#include "app/popovers/popover.h"
+
+Popover::Popover(QWidget *parent) : QFrame(parent) {}
