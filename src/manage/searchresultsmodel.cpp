@@ -1,6 +1,7 @@
 #include "manage/searchresultsmodel.h"
 
 #include "localize/localizedstring.h"
+#include "manage/tableheadings.h"
 #include "model/velloradocument.h"
 
 using namespace Qt::StringLiterals;
@@ -54,15 +55,15 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
 
 QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
     switch (Column(section)) {
     case TitleColumn:
-        return localizedString(u"Title"_s);
+        return headingData(localizationKey(u"Title"), true, role);
     case DocumentDateColumn:
-        return localizedString(u"Document date"_s);
+        return headingData(localizationKey(u"Document date"), true, role);
     case KindColumn:
-        return localizedString(u"Kind"_s);
+        return headingData(localizationKey(u"Kind"), true, role);
     case ColumnCount:
         break;
     }

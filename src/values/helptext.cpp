@@ -99,5 +99,5 @@ std::optional<qreal> hintIconOpacity(const HintFlags &flags, bool pointerInside)
 
 bool helpLinksDisabled()
 {
-    return userSettings()->value(u"prefs_DisableHelpLinks"_s, false).toBool();
+    return userSettings()->value(disableHelpLinksKey.toString(), false).toBool();
 }

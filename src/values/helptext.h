@@ -62,4 +62,5 @@ struct HintFlags
 std::optional<qreal> hintIconOpacity(const HintFlags &flags, bool pointerInside);
 
 // The application setting that turns the hint icons and hint popovers off.
+inline constexpr QStringView disableHelpLinksKey = u"prefs_DisableHelpLinks";
 bool helpLinksDisabled();

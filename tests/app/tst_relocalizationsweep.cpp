@@ -65,7 +65,8 @@ private:
         return saveNewArchive(path, name) ? path : QString();
     }
 
-    // The archive window with its main view, preferences and each sheet open, and a welcome view.
+    // The archive window with its main view, preferences, popovers and each sheet open, and a
+    // welcome view.
     bool openEveryWindow(OpenedArchive &opened)
     {
         if (!opened.open(newArchive(u"Alles"_s)) || !opened.confirmSetup())
@@ -88,6 +89,10 @@ private:
         m_batch.voucherPrefixBatchDocuments = u"RE-"_s;
         (new BatchSheet(m_batch, {}, window))->show();
         window->actions().action(u"showLocalizer:"_s)->trigger();
+        // The search popover is kept for the archive's lifetime; the sort popover replaces it on
+        // screen.
+        window->actions().action(u"showSearchPopover:"_s)->trigger();
+        window->actions().action(u"showSortOrderPopover:"_s)->trigger();
         // Shown while the archive starts: made here as the window makes it.
         (new WelcomeView(window))->hide();
         // The menus fill their lists of groups and archives when they open.

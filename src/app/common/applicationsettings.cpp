@@ -6,8 +6,3 @@ bool animationsDisabled()
 {
     return userSettings()->value(disableAnimationKey.toString()).toBool();
 }
-
-bool helpLinksDisabled()
-{
-    return userSettings()->value(disableHelpLinksKey.toString()).toBool();
-}

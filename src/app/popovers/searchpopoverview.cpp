@@ -55,6 +55,7 @@ SearchPopoverView::SearchPopoverView(SearchPopover &logic, MainView &mainView, Q
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_results->verticalHeader()->hide();
     m_results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    widgetlocalization::localizeHeader(*m_results->horizontalHeader());
     m_results->horizontalHeader()->setSectionResizeMode(SearchResultsModel::TitleColumn,
                                                         QHeaderView::Stretch);
     m_results->setShowGrid(false);

@@ -1,8 +1,10 @@
 #include "app/preview/previewpanel.h"
 
+#include "app/common/themeicon.h"
 #include "app/common/widgetlocalization.h"
 #include "app/preview/pdfpageview.h"
 #include "localize/localizedstring.h"
+#include "localize/relocalization.h"
 #include "platform/preview/filekind.h"
 #include "platform/preview/mimeicon.h"
 #include "platform/preview/pdfpages.h"
@@ -95,6 +97,7 @@ PreviewPanel::PreviewPanel(QWidget *documentsList, QWidget *window)
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     m_stack->addWidget(m_message);
+    relocalization::subscribe(*m_message, [this] { translateMessage(); });
 
     m_pdfView = new PdfPageView(m_stack);
     m_stack->addWidget(m_pdfView);
@@ -145,12 +148,12 @@ PreviewPanel::PreviewPanel(QWidget *documentsList, QWidget *window)
     auto *buttons = new QHBoxLayout;
     m_zoomOut = new QToolButton(this);
     m_zoomOut->setObjectName(u"previewZoomOut"_s);
-    m_zoomOut->setText(u"−"_s);
+    m_zoomOut->setIcon(themeIcon(u"zoom-out"_s));
     widgetlocalization::localizeAccessibleName(*m_zoomOut, localizationKey(u"PREVIEW_ZOOM_OUT"));
     m_zoomOut->setShortcut(QKeySequence::ZoomOut);
     m_zoomIn = new QToolButton(this);
     m_zoomIn->setObjectName(u"previewZoomIn"_s);
-    m_zoomIn->setText(u"+"_s);
+    m_zoomIn->setIcon(themeIcon(u"zoom-in"_s));
     widgetlocalization::localizeAccessibleName(*m_zoomIn, localizationKey(u"PREVIEW_ZOOM_IN"));
     m_zoomIn->setShortcut(QKeySequence::ZoomIn);
     connect(m_zoomOut, &QToolButton::clicked, m_pdfView, &PdfPageView::zoomOut);
@@ -220,12 +223,24 @@ void PreviewPanel::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-void PreviewPanel::showMessage(const QString &text)
+void PreviewPanel::showMessage(QStringView base, const QStringList &arguments)
 {
-    m_message->setText(text);
+    m_messageBase = base.toString();
+    m_messageArguments = arguments;
+    translateMessage();
     m_stack->setCurrentIndex(int(Page::Message));
     m_zoomIn->setEnabled(false);
     m_zoomOut->setEnabled(false);
+}
+
+void PreviewPanel::translateMessage()
+{
+    if (m_messageBase.isEmpty())
+        return;
+    QString text = relocalization::setBaseText(*m_message, relocalization::stringKey, m_messageBase);
+    for (const QString &argument : std::as_const(m_messageArguments))
+        text = text.arg(argument);
+    m_message->setText(text);
 }
 
 void PreviewPanel::showPreviewItem(const PreviewItem &item)
@@ -239,20 +254,20 @@ void PreviewPanel::showPreviewItem(const PreviewItem &item)
     m_pdfView->setPages(nullptr);
     switch (item.state) {
     case PreviewItem::State::None:
-        showMessage(localizedString(u"PREVIEW_NO_DOCUMENT"_s));
+        showMessage(localizationKey(u"PREVIEW_NO_DOCUMENT"));
         Q_EMIT previewShown();
         return;
     case PreviewItem::State::Preparing:
-        showMessage(localizedString(u"PREVIEW_PREPARING"_s));
+        showMessage(localizationKey(u"PREVIEW_PREPARING"));
         return;
     case PreviewItem::State::Unavailable:
-        showMessage(localizedString(u"PREVIEW_FILE_UNAVAILABLE"_s));
+        showMessage(localizationKey(u"PREVIEW_FILE_UNAVAILABLE"));
         Q_EMIT previewShown();
         return;
     case PreviewItem::State::Ready:
         break;
     }
-    showMessage(localizedString(u"PREVIEW_PREPARING"_s));
+    showMessage(localizationKey(u"PREVIEW_PREPARING"));
     const qreal ratio = std::clamp(devicePixelRatioF(), 1.0, 4.0);
     m_pool.start([this, request, path = item.path, ratio] {
         Loaded loaded;
@@ -290,9 +305,9 @@ void PreviewPanel::showLoaded(quint64 request, const Loaded &loaded)
     switch (loaded.content) {
     case PreviewContent::Pdf:
         if (!loaded.pdf) {
-            showMessage(localizedString(loaded.pdfFailure == PdfPages::Failure::Locked
-                                            ? u"PREVIEW_PDF_LOCKED"_s
-                                            : u"PREVIEW_PDF_BROKEN"_s));
+            showMessage(loaded.pdfFailure == PdfPages::Failure::Locked
+                            ? localizationKey(u"PREVIEW_PDF_LOCKED")
+                            : localizationKey(u"PREVIEW_PDF_BROKEN"));
             break;
         }
         // Shown and given its size first, so that the pages fit its width.
@@ -304,13 +319,13 @@ void PreviewPanel::showLoaded(quint64 request, const Loaded &loaded)
         break;
     case PreviewContent::Image:
         if (loaded.image.failure == vellora::preview::ImagePreview::Failure::TooLarge) {
-            showMessage(localizedString(u"PREVIEW_IMAGE_TOO_LARGE"_s)
-                            .arg(QLocale().toString(loaded.image.claimedSize.width()),
-                                 QLocale().toString(loaded.image.claimedSize.height())));
+            showMessage(localizationKey(u"PREVIEW_IMAGE_TOO_LARGE"),
+                        {QLocale().toString(loaded.image.claimedSize.width()),
+                         QLocale().toString(loaded.image.claimedSize.height())});
             break;
         }
         if (loaded.image.failure == vellora::preview::ImagePreview::Failure::Unreadable) {
-            showMessage(localizedString(u"PREVIEW_IMAGE_UNREADABLE"_s));
+            showMessage(localizationKey(u"PREVIEW_IMAGE_UNREADABLE"));
             break;
         }
         m_image->setPixmap(fitted(loaded.image.image, m_stack->contentsRect().size() - QSize(4, 4)));
@@ -319,7 +334,7 @@ void PreviewPanel::showLoaded(quint64 request, const Loaded &loaded)
         break;
     case PreviewContent::Text:
         if (!loaded.text.error.isEmpty()) {
-            showMessage(localizedString(u"PREVIEW_TEXT_UNREADABLE"_s));
+            showMessage(localizationKey(u"PREVIEW_TEXT_UNREADABLE"));
             break;
         }
         m_text->setPlainText(loaded.text.text);

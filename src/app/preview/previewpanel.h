@@ -57,7 +57,9 @@ protected:
 
 private:
     struct Loaded;
-    void showMessage(const QString &text);
+    // A message from the dictionary, filled with `arguments`; translated again with the language.
+    void showMessage(QStringView base, const QStringList &arguments = {});
+    void translateMessage();
     void showLoaded(quint64 request, const Loaded &loaded);
     void openWithDefaultApplication();
     bool forwardKey(QObject *watched, QEvent *event);
@@ -80,6 +82,8 @@ private:
     QToolButton *m_zoomIn = nullptr;
     QPushButton *m_open = nullptr;
     QString m_path;
+    QString m_messageBase;
+    QStringList m_messageArguments;
     quint64 m_request = 0;
     QThreadPool m_pool;
 };
