@@ -3,10 +3,12 @@
 #include "app/archivewindow/archiveactions.h"
 #include "app/archivewindow/archivewindow.h"
 #include "app/archivewindow/mainviewwidget.h"
+#include "app/popovers/helpbutton.h"
 #include "app/scanner/scannerwindow.h"
 #include "fakedialogpresenter.h"
 #include "localize/localizedstring.h"
 #include "model/velloracontainer.h"
+#include "values/helptext.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "package/document.h"
@@ -204,6 +206,10 @@ private Q_SLOTS:
         QTRY_COMPARE(scanner->findChild<QLabel *>(u"scannerStatus"_s)->text(),
                      localizedString(u"SCANNER_NONE_FOUND"_s));
         QVERIFY(!OpenArchive::button(scanner, u"scannerScanButton"_s)->isEnabled());
+        // Without a scanner the window's help is where the user turns next.
+        auto *help = scanner->findChild<HelpButton *>();
+        QVERIFY(help);
+        QCOMPARE(help->tag(), int(ScannerHelpTag));
     }
 
     void closingTheArchiveWindowStopsTheScan()

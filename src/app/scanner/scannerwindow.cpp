@@ -1,12 +1,14 @@
 #include "app/scanner/scannerwindow.h"
 
 #include "app/common/widgetlocalization.h"
+#include "app/popovers/helpbutton.h"
 #include "localize/localizedstring.h"
 #include "manage/scannersheet.h"
 #include "platform/scanner/scannerservice.h"
 #include "platform/scanner/scansettingsstore.h"
 #include "platform/system/systemlog.h"
 #include "platform/system/usersettings.h"
+#include "values/helptext.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -175,6 +177,7 @@ ScannerWindow::ScannerWindow(QWidget &archiveWindow, std::function<void(const QS
     m_scanButton->setObjectName(u"scannerScanButton"_s);
     m_scanButton->setDefault(true);
     widgetlocalization::localize(*m_scanButton, localizationKey(u"scanControlLabel"));
+    buttons->addButton(new HelpButton(ScannerHelpTag, this), QDialogButtonBox::HelpRole);
     layout->addWidget(buttons);
 
     connect(m_searchButton, &QPushButton::clicked, this, &ScannerWindow::searchDevices);
