@@ -8,7 +8,6 @@
 #include "fakedialogpresenter.h"
 #include "localize/localizedstring.h"
 #include "model/velloracontainer.h"
-#include "values/helptext.h"
 #include "model/velloradocument.h"
 #include "model/velloragroup.h"
 #include "package/document.h"
@@ -16,6 +15,7 @@
 #include "platform/scanner/scansettingsstore.h"
 #include "platform/system/usersettings.h"
 #include "shell/applicationcontroller.h"
+#include "values/helptext.h"
 
 #include <QAction>
 #include <QApplication>
