@@ -154,7 +154,8 @@ private Q_SLOTS:
         resolution->setCurrentIndex(resolution->findData(100));
         QCOMPARE(resolution->currentData().toInt(), 100);
         QSignalSpy finished(&scanner->service(), &ScannerService::scanFinished);
-        QTest::mouseClick(OpenArchive::button(scanner, u"scannerScanButton"_s), Qt::LeftButton);
+        // Return in the title field scans, as the default button promises.
+        QTest::keyClick(title, Qt::Key_Return);
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toString(), QDir(picturesFolder()).filePath(u"Stromrechnung.pdf"_s));

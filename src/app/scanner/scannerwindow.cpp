@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -375,6 +376,16 @@ void ScannerWindow::updateControls()
     m_scanButton->setEnabled(ready);
     m_cancelButton->setEnabled(m_scanning);
     m_progress->setVisible(m_scanning);
+}
+
+void ScannerWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && event->modifiers() == Qt::NoModifier && m_scanButton->isEnabled()) {
+        m_scanButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ScannerWindow::closeEvent(QCloseEvent *event)

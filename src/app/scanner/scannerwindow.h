@@ -35,6 +35,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return scans, as the button drawn as the default promises; a plain window has no default
+    // button of its own.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void searchDevices();
