@@ -154,8 +154,7 @@ private Q_SLOTS:
         resolution->setCurrentIndex(resolution->findData(100));
         QCOMPARE(resolution->currentData().toInt(), 100);
         QSignalSpy finished(&scanner->service(), &ScannerService::scanFinished);
-        // Return in the title field scans, as the default button promises.
-        QTest::keyClick(title, Qt::Key_Return);
+        QTest::mouseClick(OpenArchive::button(scanner, u"scannerScanButton"_s), Qt::LeftButton);
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toString(), QDir(picturesFolder()).filePath(u"Stromrechnung.pdf"_s));

@@ -57,7 +57,8 @@ struct RecognitionFixture : ImportFixture
 
 bool archivesKey(const VelloraDatabaseObject &object, const QString &key)
 {
-    for (const auto &entry : archivedValue(object).entries()) {
+    const auto archived = archivedValue(object);
+    for (const auto &entry : archived.entries()) {
         if (entry.first == key)
             return true;
     }

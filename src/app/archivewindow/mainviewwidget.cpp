@@ -2,8 +2,8 @@
 
 #include "app/common/dialogpresenter.h"
 #include "app/common/widgetlocalization.h"
-#include "app/preview/previewpanel.h"
 #include "app/popovers/hintlineedit.h"
+#include "app/preview/previewpanel.h"
 #include "app/sheets/batchsheet.h"
 #include "app/sheets/documentsheet.h"
 #include "app/sheets/groupsheet.h"
@@ -528,7 +528,7 @@ void MainViewWidget::rearrangeGroups()
         m_groupsModel->rearrange();
 }
 
-void MainViewWidget::showSheet(Sheet *sheet, void (MainView::*close)(), void (MainView::*cancel)())
+void MainViewWidget::showSheet(Sheet *sheet, SheetEnd close, SheetEnd cancel)
 {
     if (m_sheet)
         m_sheet->done(0);
@@ -536,11 +536,11 @@ void MainViewWidget::showSheet(Sheet *sheet, void (MainView::*close)(), void (Ma
     // The sheet asks; the main view's logic decides and ends it through endSheet().
     connect(sheet, &Sheet::closeRequested, this, [this, close] {
         if (m_mainView)
-            (m_mainView->*close)();
+            close(*m_mainView);
     });
     connect(sheet, &Sheet::cancelRequested, this, [this, cancel] {
         if (m_mainView)
-            (m_mainView->*cancel)();
+            cancel(*m_mainView);
     });
     sheet->open();
 }
@@ -557,16 +557,20 @@ void MainViewWidget::openAddDocumentSheet(const std::shared_ptr<VelloraDocument>
 {
     if (!m_mainView || !record)
         return;
-    showSheet(new DocumentSheet(record, m_documentsCancelShown, tagCompletions(), window()),
-              &MainView::closeAddDocumentSheet, &MainView::cancelAddDocumentSheet);
+    showSheet(
+        new DocumentSheet(record, m_documentsCancelShown, tagCompletions(), window()),
+        [](MainView &view) { view.closeAddDocumentSheet(); },
+        [](MainView &view) { view.cancelAddDocumentSheet(); });
 }
 
 void MainViewWidget::openBatchSheet()
 {
     if (!m_mainView)
         return;
-    showSheet(new BatchSheet(m_mainView->batchFields(), tagCompletions(), window()),
-              &MainView::closeAddBatchDocumentsSheet, &MainView::cancelAddBatchDocumentsSheet);
+    showSheet(
+        new BatchSheet(m_mainView->batchFields(), tagCompletions(), window()),
+        [](MainView &view) { view.closeAddBatchDocumentsSheet(); },
+        [](MainView &view) { view.cancelAddBatchDocumentsSheet(); });
 }
 
 void MainViewWidget::endSheet(int code)
@@ -601,8 +605,9 @@ void MainViewWidget::openGroupSheet(const std::shared_ptr<VelloraGroup> &group, 
 {
     if (!m_mainView || !group)
         return;
-    showSheet(new GroupSheet(group, offersCancel, window()), &MainView::closeAddGroupSheet,
-              &MainView::cancelAddGroupSheet);
+    showSheet(
+        new GroupSheet(group, offersCancel, window()), [](MainView &view) { view.closeAddGroupSheet(); },
+        [](MainView &view) { view.cancelAddGroupSheet(); });
 }
 
 void MainViewWidget::scrollGroupToVisible(const std::shared_ptr<VelloraGroup> &group)

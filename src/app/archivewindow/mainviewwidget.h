@@ -94,7 +94,10 @@ protected:
 
 private:
     void keepGroupsPaneWithinLimits();
-    void showSheet(Sheet *sheet, void (MainView::*close)(), void (MainView::*cancel)());
+    // How a sheet's Close or Cancel reaches the main view. A plain function rather than a member
+    // pointer: GCC's vptr check on a call through a member pointer reads a wrong address.
+    using SheetEnd = void (*)(MainView &);
+    void showSheet(Sheet *sheet, SheetEnd close, SheetEnd cancel);
     // The tags offered while a sheet's tag field is typed in.
     TagField::Completions tagCompletions() const;
     void groupsSelectionChanged();
