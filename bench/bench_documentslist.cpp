@@ -16,6 +16,7 @@
 
 #include "../tests/manage/fakemainviewui.h"
 #include "benchsupport.h"
+#include "titlesfile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,19 +65,6 @@ std::shared_ptr<VelloraGroup> fillGroup(Document &document, int records)
     group->setParent(document.container().get());
     document.container()->setGroups({group});
     return group;
-}
-
-bool writeTitles(const VelloraDocumentList &records, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const std::shared_ptr<VelloraDocument> &record : records) {
-        const QByteArray line = record->title().toUtf8() + '\n';
-        if (file.write(line) != line.size())
-            return false;
-    }
-    return file.flush();
 }
 
 QString referenceLocale()

@@ -19,6 +19,7 @@
 #include "package/document.h"
 
 #include "benchsupport.h"
+#include "titlesfile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,19 +80,6 @@ void fillArchive(Document &document, int records)
     small->setGroupTitle(u"Post"_s);
     small->setParent(document.container().get());
     document.container()->setGroups({large, small});
-}
-
-bool writeTitles(const VelloraDocumentList &records, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const std::shared_ptr<VelloraDocument> &record : records) {
-        const QByteArray line = record->title().toUtf8() + '\n';
-        if (file.write(line) != line.size())
-            return false;
-    }
-    return file.flush();
 }
 
 // Everything the selection or the scroll set off is done, the list's repaint among it.

@@ -145,26 +145,36 @@ QWidget *archivePage(Document &document, Loaders &loaders, QWidget *parent)
     return page;
 }
 
-QWidget *savingPage(Document &document, Loaders &loaders, QWidget *parent)
+// A page of on/off settings of the archive, one switch per key under the page's title and
+// explanation.
+struct ArchiveSwitch
+{
+    QStringView key;
+    QStringView label;
+};
+QWidget *switchesPage(Document &document, Loaders &loaders, QWidget *parent, QStringView title,
+                      QStringView info, std::initializer_list<ArchiveSwitch> switches)
 {
     auto *page = new QWidget(parent);
-    QVBoxLayout *layout =
-        startPage(page, localizationKey(u"PREFS_PAGE_SAVING"), localizationKey(u"PREFS_SAVING_INFO"));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"autoSaveBOOL"}, loaders, page,
-                                    localizationKey(u"PREFS_AUTOSAVE_LABEL")));
+    QVBoxLayout *layout = startPage(page, title, info);
+    for (const ArchiveSwitch &each : switches)
+        layout->addWidget(archiveSwitch({&document, settingsOf, each.key}, loaders, page, each.label));
     layout->addStretch();
     return page;
 }
 
+QWidget *savingPage(Document &document, Loaders &loaders, QWidget *parent)
+{
+    return switchesPage(document, loaders, parent, localizationKey(u"PREFS_PAGE_SAVING"),
+                        localizationKey(u"PREFS_SAVING_INFO"),
+                        {{u"autoSaveBOOL", localizationKey(u"PREFS_AUTOSAVE_LABEL")}});
+}
+
 QWidget *lockingPage(Document &document, Loaders &loaders, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    QVBoxLayout *layout =
-        startPage(page, localizationKey(u"PREFS_PAGE_LOCKING"), localizationKey(u"PREFS_LOCKING_INFO"));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"autoLockDocuments"}, loaders, page,
-                                    localizationKey(u"PREFS_AUTOLOCK_LABEL")));
-    layout->addStretch();
-    return page;
+    return switchesPage(document, loaders, parent, localizationKey(u"PREFS_PAGE_LOCKING"),
+                        localizationKey(u"PREFS_LOCKING_INFO"),
+                        {{u"autoLockDocuments", localizationKey(u"PREFS_AUTOLOCK_LABEL")}});
 }
 
 QWidget *voucherPage(Document &document, Loaders &loaders, QWidget *parent)
@@ -200,30 +210,19 @@ QWidget *voucherPage(Document &document, Loaders &loaders, QWidget *parent)
 
 QWidget *fileTagsPage(Document &document, Loaders &loaders, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    QVBoxLayout *layout =
-        startPage(page, localizationKey(u"PREFS_PAGE_FILE_TAGS"), localizationKey(u"PREFS_FILE_TAGS_INFO"));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"readFinderTags"}, loaders, page,
-                                    localizationKey(u"PREFS_READ_TAGS_LABEL")));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"writeFinderTags"}, loaders, page,
-                                    localizationKey(u"PREFS_WRITE_TAGS_LABEL")));
-    layout->addStretch();
-    return page;
+    return switchesPage(document, loaders, parent, localizationKey(u"PREFS_PAGE_FILE_TAGS"),
+                        localizationKey(u"PREFS_FILE_TAGS_INFO"),
+                        {{u"readFinderTags", localizationKey(u"PREFS_READ_TAGS_LABEL")},
+                         {u"writeFinderTags", localizationKey(u"PREFS_WRITE_TAGS_LABEL")}});
 }
 
 QWidget *exportPage(Document &document, Loaders &loaders, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    QVBoxLayout *layout =
-        startPage(page, localizationKey(u"PREFS_PAGE_EXPORT"), localizationKey(u"PREFS_EXPORT_INFO"));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"includeSummary"}, loaders, page,
-                                    localizationKey(u"PREFS_INCLUDE_SUMMARY_LABEL")));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"includeComment"}, loaders, page,
-                                    localizationKey(u"PREFS_INCLUDE_COMMENT_LABEL")));
-    layout->addWidget(archiveSwitch({&document, settingsOf, u"includeTags"}, loaders, page,
-                                    localizationKey(u"PREFS_INCLUDE_TAGS_LABEL")));
-    layout->addStretch();
-    return page;
+    return switchesPage(document, loaders, parent, localizationKey(u"PREFS_PAGE_EXPORT"),
+                        localizationKey(u"PREFS_EXPORT_INFO"),
+                        {{u"includeSummary", localizationKey(u"PREFS_INCLUDE_SUMMARY_LABEL")},
+                         {u"includeComment", localizationKey(u"PREFS_INCLUDE_COMMENT_LABEL")},
+                         {u"includeTags", localizationKey(u"PREFS_INCLUDE_TAGS_LABEL")}});
 }
 
 QWidget *animationPage(Document &, Loaders &loaders, QWidget *parent)
