@@ -13,15 +13,7 @@ archive="$HOME/Belege.vlrdoc"
 e2e_spawn first "$VELLORA_APP"
 first=$E2E_PID
 wid=$(e2e_wait_window 'Vellora$')
-e2e_activate "$wid"
-e2e_key ctrl+s
-panel=$(e2e_wait_window '^Save Archive$')
-e2e_activate "$panel"
-# The name field holds the proposed name, selected: typing replaces it.
-e2e_key ctrl+a
-e2e_type "$HOME/Belege"
-e2e_key Return
-e2e_wait_until 20 "the archive is saved" test -f "$archive/Vellora.vlrdb"
+e2e_save_new_archive "$wid" "$HOME/Belege"
 e2e_cli info "$archive" >"$E2E_ARTIFACTS/info-saved.txt" || e2e_fail "the saved archive does not open"
 e2e_wait_window '^Belege' >/dev/null
 

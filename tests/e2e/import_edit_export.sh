@@ -22,14 +22,7 @@ export_folder="$HOME/Ausgang"
 e2e_spawn app "$VELLORA_APP"
 app=$E2E_PID
 wid=$(e2e_wait_window 'Vellora$')
-e2e_activate "$wid"
-e2e_key ctrl+s
-panel=$(e2e_wait_window '^Save Archive$')
-e2e_activate "$panel"
-e2e_key ctrl+a
-e2e_type "$HOME/Belege"
-e2e_key Return
-e2e_wait_until 20 "the archive is saved" test -f "$archive/Vellora.vlrdb"
+e2e_save_new_archive "$wid" "$HOME/Belege"
 wid=$(e2e_wait_window '^Belege')
 
 # The first set-up: the archive's title, then Return on "Start Archiving".
@@ -38,17 +31,7 @@ e2e_key ctrl+a
 e2e_type "Werkstattbelege"
 e2e_key Return
 
-# New Group from the menu (Alt+G opens the Groups menu, N its first entry): the title is
-# selected in the sheet, typing replaces it, Return closes the sheet.
-e2e_activate "$wid"
-e2e_key alt+g
-sleep 0.5
-e2e_key Return
-sheet=$(e2e_wait_window '^New Group$|^Group$')
-e2e_activate "$sheet"
-e2e_type "Werkstatt 2026"
-e2e_key Return
-e2e_wait_no_window '^New Group$|^Group$' 10
+e2e_new_group "$wid" "Werkstatt 2026"
 
 # One file through the open panel; its sheet opens with the title field in focus.
 e2e_activate "$wid"

@@ -223,6 +223,36 @@ e2e_key() {
     xdotool key --delay 60 --clearmodifiers -- "$@"
 }
 
+# e2e_save_new_archive WINDOW PATH: saves the window's untitled archive as PATH.vlrdoc through
+# Ctrl+S and the save panel, and waits until the package is on disk.
+e2e_save_new_archive() {
+    local window="$1" path="$2" panel
+    e2e_activate "$window"
+    e2e_key ctrl+s
+    panel=$(e2e_wait_window '^Save Archive$')
+    e2e_activate "$panel"
+    # The name field holds the proposed name, selected: typing replaces it.
+    e2e_key ctrl+a
+    e2e_type "$path"
+    e2e_key Return
+    e2e_wait_until 20 "the archive is saved" test -f "$path.vlrdoc/Vellora.vlrdb"
+}
+
+# e2e_new_group WINDOW TITLE: New Group from the menu (Alt+G opens the Groups menu, its first
+# entry is New Group); the title is selected in the sheet, typing replaces it, Return closes it.
+e2e_new_group() {
+    local window="$1" title="$2" sheet
+    e2e_activate "$window"
+    e2e_key alt+g
+    sleep 0.5
+    e2e_key Return
+    sheet=$(e2e_wait_window '^New Group$|^Group$')
+    e2e_activate "$sheet"
+    e2e_type "$title"
+    e2e_key Return
+    e2e_wait_no_window '^New Group$|^Group$' 10
+}
+
 # e2e_screenshot NAME: the whole screen as E2E_ARTIFACTS/NAME.png.
 e2e_screenshot() {
     import -silent -window root "$E2E_ARTIFACTS/$1.png"

@@ -19,27 +19,12 @@ archive="$HOME/Scans.vlrdoc"
 e2e_spawn app "$VELLORA_APP"
 app=$E2E_PID
 wid=$(e2e_wait_window 'Vellora$')
-e2e_activate "$wid"
-e2e_key ctrl+s
-panel=$(e2e_wait_window '^Save Archive$')
-e2e_activate "$panel"
-e2e_key ctrl+a
-e2e_type "$HOME/Scans"
-e2e_key Return
-e2e_wait_until 20 "the archive is saved" test -f "$archive/Vellora.vlrdb"
+e2e_save_new_archive "$wid" "$HOME/Scans"
 wid=$(e2e_wait_window '^Scans')
 e2e_activate "$wid"
 e2e_key Return
 
-e2e_activate "$wid"
-e2e_key alt+g
-sleep 0.5
-e2e_key Return
-sheet=$(e2e_wait_window '^New Group$|^Group$')
-e2e_activate "$sheet"
-e2e_type "Eingescannt"
-e2e_key Return
-e2e_wait_no_window '^New Group$|^Group$' 10
+e2e_new_group "$wid" "Eingescannt"
 
 # Documents › Scan Document is the menu's third entry.
 e2e_activate "$wid"
